@@ -1,0 +1,3 @@
+#include "common/glyph_bank.h"
+
+std::uint8_t* GlyphBank = nullptr;

@@ -1,0 +1,125 @@
+#include "host/options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace host {
+
+namespace {
+
+bool parse_seconds(const std::string& text, pc::Nanos& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds < 0 || seconds > 86400) return false;
+  out = static_cast<pc::Nanos>(std::llround(seconds * 1e9));
+  return true;
+}
+
+bool parse_kb(const std::string& text, std::uint32_t& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 7) return false;
+  out = static_cast<std::uint32_t>(std::stoul(text));
+  return out <= 1024 * 1024;  // 1 GB per pool at most
+}
+
+bool parse_pools(const std::string& text, Options& o) {
+  const auto comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  return parse_kb(text.substr(0, comma), o.low_pool_kb) && parse_kb(text.substr(comma + 1), o.high_pool_kb);
+}
+
+bool valid_env(const std::string& text) {
+  const auto eq = text.find('=');
+  return eq != std::string::npos && eq > 0;
+}
+
+void set_env(std::vector<std::string>& env, const std::string& entry) {
+  const std::string name = entry.substr(0, entry.find('=') + 1);
+  for (std::string& e : env) {
+    if (e.compare(0, name.size(), name) == 0) {
+      e = entry;
+      return;
+    }
+  }
+  env.push_back(entry);
+}
+
+}  // namespace
+
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  std::vector<std::string> env_args;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = "option " + a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--no-card") {
+      o.card = false;
+    } else if (a == "--trace") {
+      if (!value(v)) return std::nullopt;
+      o.trace_path = v;
+    } else if (a == "--esc-at") {
+      if (!value(v)) return std::nullopt;
+      pc::Nanos t;
+      if (!parse_seconds(v, t)) {
+        error = "--esc-at needs a number of seconds, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.esc_at.push_back(t);
+    } else if (a == "--env") {
+      if (!value(v)) return std::nullopt;
+      if (!valid_env(v) || v.find('\0') != std::string::npos) {
+        error = "--env needs NAME=VALUE, not '" + v + "'";
+        return std::nullopt;
+      }
+      env_args.push_back(v);
+    } else if (a == "--pools") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_pools(v, o)) {
+        error = "--pools needs LOW_KB,HIGH_KB (each 0..1048576), not '" + v + "'";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option '" + a + "' (try --help)";
+      return std::nullopt;
+    }
+  }
+  if (o.card) o.environment.push_back(std::string("ULTRASND=") + kDefaultUltrasnd);
+  for (const std::string& e : env_args) set_env(o.environment, e);
+  return o;
+}
+
+std::string usage() {
+  return R"(Usage: tessera [OPTIONS]
+
+Runs the show: in a window with sound by default, or headless.
+
+  --headless             no window and no audio device; virtual time runs as
+                         fast as it can
+  --trace FILE           write a JSON Lines event trace to FILE ('-' = stderr)
+  --esc-at SECONDS       press ESC at that virtual time (repeatable)
+  --no-card              the machine has no sound card and no ULTRASND
+  --env NAME=VALUE       set a variable of the show's DOS environment
+                         (repeatable; default ULTRASND=220,1,1,11,7)
+  --pools LOW_KB,HIGH_KB sizes of the two memory pools (default 400,16384)
+  -h, --help             show this help
+
+Exit status: 0 after the end or ESC, 1 when the show ran out of memory,
+2 for a bad command line, 3 when the machine stalled.
+)";
+}
+
+}  // namespace host

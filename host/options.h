@@ -1,0 +1,33 @@
+// The command line of the tessera executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+
+namespace host {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  bool card = true;
+  std::optional<std::string> trace_path;  // "-" is standard error
+  std::vector<pc::Nanos> esc_at;
+  std::vector<std::string> environment;   // the show's DOS environment, in order
+  std::uint32_t low_pool_kb = 400;
+  std::uint32_t high_pool_kb = 16384;
+};
+
+// Default ULTRASND value: the emulated card at port 0x220, line 11.
+inline constexpr const char* kDefaultUltrasnd = "220,1,1,11,7";
+
+// Parses argv; on a bad command line returns nullopt and sets `error` to a
+// one-line message.
+std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error);
+
+std::string usage();
+
+}  // namespace host

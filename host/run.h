@@ -1,0 +1,24 @@
+// Building the virtual PC for a command line and running the show on it.
+#pragma once
+
+#include "host/options.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// Process exit statuses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFatal = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitStalled = 3;
+
+pc::MachineConfig machine_config(const Options& options);
+
+// Schedules the key presses the options script (ESC and its release).
+void script_keys(pc::Machine& m, const Options& options);
+
+// Runs the show on `m` until it returns to DOS; writes the trace's exit
+// event and returns the process exit status.
+int run_show_on(pc::Machine& m);
+
+}  // namespace host

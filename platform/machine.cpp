@@ -1,0 +1,126 @@
+#include "platform/machine.h"
+
+#include <cstdio>
+
+#include "platform/io.h"
+
+namespace pc {
+
+namespace {
+Machine* current_machine = nullptr;
+constexpr int kMaxInterruptNesting = 64;
+}  // namespace
+
+Machine::Machine(const MachineConfig& config)
+    : pic(config.primary_mask, config.secondary_mask),
+      pit(scheduler, pic),
+      keyboard(pic),
+      extender(*this, config.low_pool_bytes, config.high_pool_bytes),
+      dos(*this, config.environment) {
+  bus.map(PicPair::kPrimaryCommand, PicPair::kPrimaryData, &pic);
+  bus.map(PicPair::kSecondaryCommand, PicPair::kSecondaryData, &pic);
+  bus.map(Pit::kChannel0, Pit::kControl, &pit);
+  bus.map(Keyboard::kDataPort, Keyboard::kDataPort, &keyboard);
+  scheduler.add(&pit);
+  scheduler.add(&keyboard);
+  console_sink = [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  };
+}
+
+Machine::~Machine() = default;
+
+void Machine::advance_to(Nanos t) {
+  if (t > time_limit) {
+    scheduler.run_until(time_limit);
+    throw MachineStalled("virtual time limit reached");
+  }
+  // Interrupts are delivered after each event, so that handlers run at
+  // their own time even when a wait jumps far ahead.
+  for (Nanos next = scheduler.next_event(); next <= t; next = scheduler.next_event()) {
+    scheduler.run_until(std::max(next, now()));
+    deliver_interrupts();
+  }
+  scheduler.run_until(t);
+  deliver_interrupts();
+}
+
+void Machine::io_point() { advance_to(now() + kIoTime); }
+
+std::uint8_t Machine::in_byte(std::uint16_t port) {
+  io_point();
+  return bus.read(port);
+}
+
+void Machine::out_byte(std::uint16_t port, std::uint8_t value) {
+  io_point();
+  bus.write(port, value);
+}
+
+std::uint16_t Machine::in_word(std::uint16_t port) {
+  io_point();
+  return bus.read16(port);
+}
+
+void Machine::out_word(std::uint16_t port, std::uint16_t value) {
+  io_point();
+  bus.write16(port, value);
+}
+
+void Machine::enable_interrupts() {
+  interrupt_flag_ = true;
+  deliver_interrupts();
+}
+
+void Machine::idle_until_event() {
+  if (interrupt_flag_ && pic.pending()) {
+    deliver_interrupts();
+    return;
+  }
+  const Nanos next = scheduler.next_event();
+  if (next == kNever) throw MachineStalled("waiting, but no device will ever change anything");
+  advance_to(std::max(next, now()));
+}
+
+void Machine::idle_for_io() { io_point(); }
+
+void Machine::deliver_interrupts() {
+  while (interrupt_flag_) {
+    const int irq = pic.acknowledge();
+    if (irq < 0) return;
+    if (interrupt_depth_ >= kMaxInterruptNesting) throw MachineStalled("interrupt handlers nest without end");
+    // The processor clears the flag on entry; the interrupt return restores it.
+    interrupt_flag_ = false;
+    ++interrupt_depth_;
+    extender.irq_vector(irq)();
+    --interrupt_depth_;
+    interrupt_flag_ = true;
+  }
+}
+
+void Machine::set_video_mode(std::uint8_t mode) {
+  video_mode_ = mode;
+  trace.event(now(), "mode_set", {{"mode", std::int64_t{mode}}});
+}
+
+void Machine::console_output(std::string_view text) {
+  trace.event(now(), "console", {{"text", std::string(text)}});
+  if (console_sink) console_sink(text);
+}
+
+Machine& machine() { return *current_machine; }
+
+CurrentMachine::CurrentMachine(Machine& m) : previous_(current_machine) { current_machine = &m; }
+CurrentMachine::~CurrentMachine() { current_machine = previous_; }
+
+std::uint8_t in_byte(std::uint16_t port) { return machine().in_byte(port); }
+void out_byte(std::uint16_t port, std::uint8_t value) { machine().out_byte(port, value); }
+std::uint16_t in_word(std::uint16_t port) { return machine().in_word(port); }
+void out_word(std::uint16_t port, std::uint16_t value) { machine().out_word(port, value); }
+void enable_interrupts() { machine().enable_interrupts(); }
+void disable_interrupts() { machine().disable_interrupts(); }
+void idle_until_event() { machine().idle_until_event(); }
+void idle_for_io() { machine().idle_for_io(); }
+
+}  // namespace pc

@@ -1,0 +1,51 @@
+#include "platform/port_bus.h"
+
+#include <algorithm>
+
+namespace pc {
+
+std::uint16_t PortDevice::read16(std::uint16_t port) {
+  const std::uint8_t low = read(port);
+  return static_cast<std::uint16_t>(low | (read(static_cast<std::uint16_t>(port + 1)) << 8));
+}
+
+void PortDevice::write16(std::uint16_t port, std::uint16_t value) {
+  write(port, static_cast<std::uint8_t>(value));
+  write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
+}
+
+void PortBus::map(std::uint16_t first, std::uint16_t last, PortDevice* device) {
+  ranges_.push_back({first, last, device});
+}
+
+void PortBus::unmap(PortDevice* device) {
+  ranges_.erase(std::remove_if(ranges_.begin(), ranges_.end(),
+                               [device](const Range& r) { return r.device == device; }),
+                ranges_.end());
+}
+
+PortDevice* PortBus::find(std::uint16_t port) const {
+  for (const Range& r : ranges_)
+    if (port >= r.first && port <= r.last) return r.device;
+  return nullptr;
+}
+
+std::uint8_t PortBus::read(std::uint16_t port) {
+  PortDevice* d = find(port);
+  return d ? d->read(port) : 0xFF;
+}
+
+void PortBus::write(std::uint16_t port, std::uint8_t value) {
+  if (PortDevice* d = find(port)) d->write(port, value);
+}
+
+std::uint16_t PortBus::read16(std::uint16_t port) {
+  PortDevice* d = find(port);
+  return d ? d->read16(port) : 0xFFFF;
+}
+
+void PortBus::write16(std::uint16_t port, std::uint16_t value) {
+  if (PortDevice* d = find(port)) d->write16(port, value);
+}
+
+}  // namespace pc

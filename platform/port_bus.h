@@ -1,0 +1,40 @@
+// The I/O port bus: devices claim port ranges; unclaimed ports read 0xFF and
+// ignore writes, as an empty ISA slot does.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual std::uint8_t read(std::uint16_t port) = 0;
+  virtual void write(std::uint16_t port, std::uint8_t value) = 0;
+  // 16-bit accesses default to two byte accesses, low port first.
+  virtual std::uint16_t read16(std::uint16_t port);
+  virtual void write16(std::uint16_t port, std::uint16_t value);
+};
+
+class PortBus {
+ public:
+  void map(std::uint16_t first, std::uint16_t last, PortDevice* device);
+  void unmap(PortDevice* device);
+
+  std::uint8_t read(std::uint16_t port);
+  void write(std::uint16_t port, std::uint8_t value);
+  std::uint16_t read16(std::uint16_t port);
+  void write16(std::uint16_t port, std::uint16_t value);
+
+ private:
+  struct Range {
+    std::uint16_t first;
+    std::uint16_t last;
+    PortDevice* device;
+  };
+  PortDevice* find(std::uint16_t port) const;
+  std::vector<Range> ranges_;
+};
+
+}  // namespace pc

@@ -1,0 +1,127 @@
+#include "shell/show.h"
+
+#include <cstdint>
+#include <string>
+
+#include "common/glyph_bank.h"
+#include "platform/dos.h"
+#include "platform/extender.h"
+#include "platform/io.h"
+#include "platform/machine.h"
+#include "player/card_detect.h"
+#include "player/control.h"
+#include "shell/memory.h"
+#include "shell/time_base.h"
+
+ExitReason exit_reason = ExitReason::end;
+std::uint8_t* VirtualScreen = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kGlyphBankBytes = 0x8000;
+constexpr std::uint32_t kVirtualScreenBytes = 0xFA00;
+
+constexpr char kNoCardMessage[] = "GUS environment variable was not found!\r\n$";
+constexpr char kBanner[] = "Tessera by Seed$";
+constexpr char kFirstDot[] = "\r\n.$";
+constexpr char kLastDot[] = ".\r\n$";
+constexpr char kNoMemoryMessage[] = "Couldn't allocate memory for program!$";
+
+constexpr std::uint16_t kTextMode = 0x03;
+
+void set_video_mode(std::uint16_t mode) {
+  pc::RealRegisters regs;
+  regs.ax = mode;
+  pc::real_int(pc::Dos::kVideoInterrupt, regs);
+}
+
+void print_char(char c) {
+  pc::RealRegisters regs;
+  regs.ax = 0x0200;
+  regs.dx = static_cast<std::uint8_t>(c);
+  pc::real_int(pc::Dos::kDosInterrupt, regs);
+}
+
+std::uint8_t* alloc_or_die(std::uint32_t size) {
+  std::uint8_t* block = pc::alloc_block(size);
+  if (block == nullptr) fatal_no_memory();
+  return block;
+}
+
+// Music off, timer to 18.2 Hz, back to DOS.
+[[noreturn]] void leave(int code) {
+  if (music_on == 1) stop_music();
+  program_timer_square_wave(0);
+  pc::extender_exit(code);
+}
+
+void start_up() {
+  pc::enable_interrupts();
+  GlyphBank = alloc_or_die(kGlyphBankBytes);
+  // Room for aligning the start to a multiple of 4.
+  std::uint8_t* screen = alloc_or_die(kVirtualScreenBytes + 3);
+  VirtualScreen = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(screen) + 3) & ~std::uintptr_t{3});
+  if (!detect_card()) report_no_sound_card();
+  print_dos(kBanner);
+  print_dos(kFirstDot);
+  print_char('.');
+  print_dos(kLastDot);
+  install_keyboard_handler();
+  install_tick_handler();
+  mark_memory();
+}
+
+}  // namespace
+
+void print_dos(const char* text) {
+  pc::RealRegisters regs;
+  regs.ax = 0x0900;
+  regs.ds_dx = text;
+  pc::real_int(pc::Dos::kDosInterrupt, regs);
+}
+
+void report_no_sound_card() {
+  print_dos(kNoCardMessage);
+  music_on = 0;
+}
+
+void play_scene(const char* name, void (*scene)()) {
+  release_to_mark();
+  pc::Machine& m = pc::machine();
+  const auto mark = [&](const char* event) {
+    m.trace.event(m.now(), event,
+                  {{"scene", std::string(name)},
+                   {"frame", static_cast<std::int64_t>(m.retraces)},
+                   {"song_position", std::int64_t{song_position}}});
+  };
+  mark("scene_start");
+  scene();
+  mark("scene_end");
+}
+
+void run_show() {
+  start_up();
+  exit_show();
+}
+
+void exit_show() {
+  set_video_mode(kTextMode);
+  leave(exit_reason == ExitReason::fatal ? 1 : 0);
+}
+
+void fatal_no_memory() {
+  exit_reason = ExitReason::fatal;
+  set_video_mode(kTextMode);
+  print_dos(kNoMemoryMessage);
+  leave(1);
+}
+
+void reset_show_state() {
+  exit_reason = ExitReason::end;
+  VirtualScreen = nullptr;
+  GlyphBank = nullptr;
+  frame_count = 0;
+  scene_clock = 0;
+  music_on = 0;
+  song_position = 0;
+}

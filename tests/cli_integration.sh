@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the tessera executable as a user would: console bytes, exit statuses,
+# the trace's exit event, and byte-identical traces from identical runs.
+set -u
+bin="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; else echo "ok: $1"; fi; }
+
+"$bin" --headless --no-card --trace "$tmp/a.jsonl" >"$tmp/out" 2>"$tmp/err"
+status=$?
+check "no-card run exits 0" '[ $status -eq 0 ]'
+printf 'GUS environment variable was not found!\r\nTessera by Seed\r\n...\r\n' >"$tmp/expected"
+check "console lines exactly as printed" 'cmp -s "$tmp/out" "$tmp/expected"'
+check "exit event: end, text mode, 18.2 Hz timer, masks as at start" \
+  'tail -n 1 "$tmp/a.jsonl" | grep -q "\"event\":\"exit\",\"reason\":\"end\",\"video_mode\":3,\"pit_mode\":3,\"pit_count\":65536,\"pic_masks\":\[184,255\],\"card_running\":false"'
+check "console events carry the text" 'grep -q "\"event\":\"console\",\"text\":\"Tessera by Seed\"" "$tmp/a.jsonl"'
+
+"$bin" --headless --no-card --trace "$tmp/b.jsonl" >/dev/null 2>&1
+check "identical runs give identical traces" 'cmp -s "$tmp/a.jsonl" "$tmp/b.jsonl"'
+
+"$bin" --headless --no-card --pools 16,16 >"$tmp/out" 2>/dev/null
+status=$?
+check "memory failure exits 1" '[ $status -eq 1 ]'
+check "memory failure message without line break" '[ "$(cat "$tmp/out")" = "Couldn'"'"'t allocate memory for program!" ] && [ "$(tail -c 1 "$tmp/out" | od -An -c | tr -d " ")" = "!" ]'
+
+"$bin" --headless --frobnicate >/dev/null 2>"$tmp/err"
+status=$?
+check "bad option exits 2 with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
+
+"$bin" --help >"$tmp/out"
+check "help lists the options" 'grep -q -- "--esc-at" "$tmp/out" && grep -q -- "--pools" "$tmp/out"'
+
+[ $fail -eq 0 ] && echo "cli integration: all passed"
+exit $fail

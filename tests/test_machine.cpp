@@ -1,0 +1,109 @@
+// The machine's core: interrupt delivery points, busy-wait primitives, the
+// keyboard port, the pools and the extender's exit.
+#include <gtest/gtest.h>
+
+#include "machine_fixture.h"
+#include "platform/io.h"
+
+namespace {
+int keys_seen = 0;
+std::uint8_t last_key = 0;
+void key_handler() {
+  ++keys_seen;
+  last_key = pc::in_byte(0x60);
+  pc::out_byte(0x20, 0x20);
+}
+}  // namespace
+
+TEST(Machine, PortAccessesCostTimeAndDeliverInterrupts) {
+  FreshMachine f;
+  keys_seen = 0;
+  pc::set_irq_vector(1, key_handler);
+  f.machine.keyboard.schedule(5000, 0x1E);
+  f.machine.keyboard.schedule(5000, 0x9E);
+  pc::enable_interrupts();
+  for (int i = 0; i < 4; ++i) pc::in_byte(0x80);
+  EXPECT_EQ(f.machine.now(), 4 * pc::Machine::kIoTime);
+  EXPECT_EQ(keys_seen, 0);
+  pc::in_byte(0x80);
+  // The second code waited in the controller until the first was read.
+  EXPECT_EQ(keys_seen, 2);
+  EXPECT_EQ(last_key, 0x9E);
+}
+
+TEST(Machine, DisabledInterruptsWaitForTheFlag) {
+  FreshMachine f;
+  keys_seen = 0;
+  pc::set_irq_vector(1, key_handler);
+  f.machine.keyboard.schedule(0, 0x01);
+  pc::disable_interrupts();
+  pc::in_byte(0x80);
+  EXPECT_EQ(keys_seen, 0);
+  pc::enable_interrupts();
+  EXPECT_EQ(keys_seen, 1);
+}
+
+TEST(Machine, IdleJumpsToTheNextEventAndStallsWhenThereIsNone) {
+  FreshMachine f;
+  f.machine.keyboard.schedule(7 * pc::kNanosPerSecond, 0x1E);
+  f.machine.scheduler.remove(&f.machine.pit);
+  pc::idle_until_event();
+  EXPECT_EQ(f.machine.now(), 7 * pc::kNanosPerSecond);
+  EXPECT_THROW(pc::idle_until_event(), pc::MachineStalled);
+}
+
+TEST(Machine, TimeLimitStopsARunawayWait) {
+  FreshMachine f;
+  f.machine.time_limit = pc::kNanosPerSecond;
+  EXPECT_THROW(
+      for (;;) pc::idle_until_event(), pc::MachineStalled);
+  EXPECT_EQ(f.machine.now(), pc::kNanosPerSecond);
+}
+
+TEST(Machine, PoolsServeLowFirstThenHighThenFail) {
+  FreshMachine f({.low_pool_bytes = 100, .high_pool_bytes = 200});
+  pc::MemoryPools& pools = pc::memory_pools();
+  std::uint8_t* low = pools.low_current;
+  std::uint8_t* high = pools.high_current;
+  EXPECT_EQ(pc::alloc_block(60), low);
+  EXPECT_EQ(pc::alloc_block(40), low + 60);  // exactly to the end
+  EXPECT_EQ(pc::alloc_block(1), high);
+  EXPECT_EQ(pc::alloc_block(199), high + 1);
+  EXPECT_EQ(pc::alloc_block(1), nullptr);
+  EXPECT_EQ(pc::alloc_block(0xFFFFFFFFu), nullptr);
+}
+
+TEST(Machine, ExtenderExitRestoresTheMasksAndUnwinds) {
+  FreshMachine f;
+  pc::set_irq_masked(11, false);
+  pc::set_irq_masked(0, true);
+  EXPECT_EQ(f.machine.pic.mask(1), 0xF7);
+  try {
+    pc::extender_exit(1);
+    FAIL();
+  } catch (const pc::ExtenderExit& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  EXPECT_EQ(f.machine.pic.mask(0), 0xB8);
+  EXPECT_EQ(f.machine.pic.mask(1), 0xFF);
+  EXPECT_FALSE(f.machine.interrupts_enabled());
+}
+
+TEST(Machine, EnvironmentBlockAndConsoleCalls) {
+  FreshMachine f({.environment = {"PATH=C:\\", "ULTRASND=220,1,1,11,7"}});
+  const char* env = pc::dos_environment();
+  EXPECT_STREQ(env, "PATH=C:\\");
+  EXPECT_STREQ(env + 9, "ULTRASND=220,1,1,11,7");
+  EXPECT_EQ(env[9 + 22], '\0');
+  pc::RealRegisters regs;
+  regs.ax = 0x0900;
+  regs.ds_dx = "AB$CD";
+  pc::real_int(0x21, regs);
+  regs.ax = 0x0200;
+  regs.dx = '!';
+  pc::real_int(0x21, regs);
+  regs.ax = 0x0013;
+  pc::real_int(0x10, regs);
+  EXPECT_EQ(f.console, "AB!");
+  EXPECT_EQ(f.machine.video_mode(), 0x13);
+}
