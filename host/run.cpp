@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
+#include "player/sound_card.h"
 #include "shell/show.h"
 
 namespace host {
@@ -28,7 +29,7 @@ void trace_exit(pc::Machine& m) {
                  {"pit_mode", std::int64_t{m.pit.mode()}},
                  {"pit_count", std::int64_t{m.pit.reload()}},
                  {"pic_masks", std::vector<std::int64_t>{m.pic.mask(0), m.pic.mask(1)}},
-                 {"card_running", false}});
+                 {"card_running", m.card != nullptr && m.card->running()}});
   m.trace.flush();
 }
 
@@ -39,6 +40,7 @@ pc::MachineConfig machine_config(const Options& options) {
   config.low_pool_bytes = options.low_pool_kb * 1024;
   config.high_pool_bytes = options.high_pool_kb * 1024;
   config.environment = options.environment;
+  config.sound_card = options.card;
   return config;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@
 
 namespace pc {
 
+class Vga;
+class SoundCard;
+
 struct MachineConfig {
   std::uint32_t low_pool_bytes = 400 * 1024;
   std::uint32_t high_pool_bytes = 16 * 1024 * 1024;
@@ -30,6 +34,10 @@ struct MachineConfig {
   // cascade open on the primary, everything closed on the secondary.
   std::uint8_t primary_mask = 0xB8;
   std::uint8_t secondary_mask = 0xFF;
+  // The sound card, at port 0x220 on line 11 as the default ULTRASND says.
+  bool sound_card = true;
+  std::uint16_t card_port = 0x220;
+  int card_irq = 11;
 };
 
 // The machine waited for something no device will ever do, or ran past the
@@ -91,6 +99,8 @@ class Machine {
   Trace trace;
   Extender extender;
   Dos dos;
+  std::unique_ptr<Vga> vga;
+  std::unique_ptr<SoundCard> card;  // null when the machine has none
 
  private:
   void io_point();
