@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/keyboard.h"
-#include "player/sound_card.h"
+#include "player/card/sound_card.h"
 #include "shell/show.h"
 
 namespace host {

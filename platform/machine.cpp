@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/io.h"
-#include "player/sound_card.h"
-#include "vga/adapter.h"
+#include "player/card/sound_card.h"
+#include "vga/adapter/adapter.h"
 
 namespace pc {
 

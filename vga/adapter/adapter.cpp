@@ -1,4 +1,4 @@
-#include "vga/adapter.h"
+#include "vga/adapter/adapter.h"
 
 #include "platform/machine.h"
 

@@ -1,4 +1,4 @@
-#include "player/sound_card.h"
+#include "player/card/sound_card.h"
 
 #include "platform/machine.h"
 
