@@ -1,0 +1,17 @@
+// The three pictures the first two scenes show.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "letters.h"
+#include "picture.h"
+
+// 320 x 97: the group's shaded logo "SEED" over "presents"; colours 0..107,
+// background colour 0.
+IndexedPicture make_opening_picture1(const std::map<std::string, LetterSet>& fonts);
+// 320 x 60: the title "TESSERA"; colours 0..15, background colour 7,
+// colour 0 black.
+IndexedPicture make_opening_picture2(const std::map<std::string, LetterSet>& fonts);
+// 128 x 128, seamless when tiled: a stone mosaic; colours 0..69, grout 255.
+IndexedPicture make_roto_picture();
