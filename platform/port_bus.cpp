@@ -25,8 +25,9 @@ void PortBus::unmap(PortDevice* device) {
 }
 
 PortDevice* PortBus::find(std::uint16_t port) const {
-  for (const Range& r : ranges_)
-    if (port >= r.first && port <= r.last) return r.device;
+  // The latest mapping wins, so a device can stand in for part of another.
+  for (auto r = ranges_.rbegin(); r != ranges_.rend(); ++r)
+    if (port >= r->first && port <= r->last) return r->device;
   return nullptr;
 }
 

@@ -12,6 +12,8 @@
 #include "player/control.h"
 #include "shell/memory.h"
 #include "shell/time_base.h"
+#include "vga/palette.h"
+#include "vga/registers.h"
 
 ExitReason exit_reason = ExitReason::end;
 std::uint8_t* VirtualScreen = nullptr;
@@ -28,6 +30,7 @@ constexpr char kLastDot[] = ".\r\n$";
 constexpr char kNoMemoryMessage[] = "Couldn't allocate memory for program!$";
 
 constexpr std::uint16_t kTextMode = 0x03;
+constexpr std::uint16_t kPlanarMode = 0x0D;
 
 void set_video_mode(std::uint16_t mode) {
   pc::RealRegisters regs;
@@ -78,6 +81,16 @@ void print_dos(const char* text) {
   regs.ax = 0x0900;
   regs.ds_dx = text;
   pc::real_int(pc::Dos::kDosInterrupt, regs);
+}
+
+// Mode 0x0D, identity attribute palette, DAC colours 0..16 and the border
+// black: the text pages' starting state.
+void blank_screen() {
+  set_video_mode(kPlanarMode);
+  reset_attribute_palette();
+  pc::out_byte(0x3C8, 0);
+  for (int i = 0; i < 17 * 3; ++i) pc::out_byte(0x3C9, 0);
+  set_overscan(16);
 }
 
 void report_no_sound_card() {

@@ -23,6 +23,10 @@ void print_dos(const char* text);
 // The missing-card message line; clears music_on.
 void report_no_sound_card();
 
+// Mode 0x0D cleared, identity attribute palette, colours 0..16 and the
+// border black.
+void blank_screen();
+
 // Shared buffer kept for the whole show: 320 x 200 bytes, 4-byte aligned.
 extern std::uint8_t* VirtualScreen;
 

@@ -4,6 +4,7 @@
 
 #include "machine_fixture.h"
 #include "platform/io.h"
+#include "vga/adapter/adapter.h"
 
 namespace {
 int keys_seen = 0;
@@ -47,6 +48,7 @@ TEST(Machine, IdleJumpsToTheNextEventAndStallsWhenThereIsNone) {
   FreshMachine f;
   f.machine.keyboard.schedule(7 * pc::kNanosPerSecond, 0x1E);
   f.machine.scheduler.remove(&f.machine.pit);
+  f.machine.scheduler.remove(f.machine.vga.get());
   pc::idle_until_event();
   EXPECT_EQ(f.machine.now(), 7 * pc::kNanosPerSecond);
   EXPECT_THROW(pc::idle_until_event(), pc::MachineStalled);

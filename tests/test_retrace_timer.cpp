@@ -6,9 +6,9 @@
 
 #include "machine_fixture.h"
 #include "platform/io.h"
-#include "retrace_stub.h"
 #include "shell/retrace_timer.h"
 #include "shell/time_base.h"
+#include "vga/adapter/adapter.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ int nudge_at = -1;
 void record_step() {
   const pc::Nanos now = pc::machine().now();
   periods.push_back(retrace_period);
-  step_delays.push_back(now - RetraceStub::retrace_start(RetraceStub::frame_at(now)));
+  step_delays.push_back(now - pc::machine().vga->last_retrace_start());
   if (static_cast<int>(periods.size()) == nudge_at) retrace_period = static_cast<std::uint16_t>(retrace_period + 40);
 }
 
@@ -29,12 +29,12 @@ struct RetraceTimerTest : ::testing::Test {
     step_delays.clear();
     nudge_at = -1;
     frame_count = 0;
+    f.machine.set_video_mode(0x13);
     retrace_frame_step = record_step;
     install_tick_handler();
   }
   void TearDown() override { retrace_frame_step = [] {}; }
   FreshMachine f;
-  RetraceStub stub{f.machine};
 };
 
 }  // namespace

@@ -1,12 +1,369 @@
 #include "vga/adapter/adapter.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include "platform/machine.h"
+#include "vga/adapter/bios_modes.h"
+#include "vga/adapter/raster.h"
 
 namespace pc {
 
-Vga::Vga(Machine& machine) : machine_(machine) {}
-Vga::~Vga() = default;
+namespace {
 
-void Vga::bios_set_mode(std::uint8_t) {}
+constexpr std::uint16_t kAttribute = 0x3C0;
+constexpr std::uint16_t kAttributeRead = 0x3C1;
+constexpr std::uint16_t kMiscWrite = 0x3C2;  // reads: input status 0
+constexpr std::uint16_t kSequencerIndex = 0x3C4;
+constexpr std::uint16_t kSequencerData = 0x3C5;
+constexpr std::uint16_t kPelMask = 0x3C6;
+constexpr std::uint16_t kDacReadIndex = 0x3C7;
+constexpr std::uint16_t kDacWriteIndex = 0x3C8;
+constexpr std::uint16_t kDacData = 0x3C9;
+constexpr std::uint16_t kMiscRead = 0x3CC;
+constexpr std::uint16_t kGraphicsIndex = 0x3CE;
+constexpr std::uint16_t kGraphicsData = 0x3CF;
+constexpr std::uint16_t kCrtcIndex = 0x3D4;
+constexpr std::uint16_t kCrtcData = 0x3D5;
+constexpr std::uint32_t kWindowBytes = 0x10000;
+
+}  // namespace
+
+Vga::Vga(Machine& machine) : machine_(machine) {
+  machine_.bus.map(kFirstPort, kLastPort, this);
+  machine_.scheduler.add(this);
+  load_mode(0x03);
+  format_frame(drawing_);
+  format_frame(shown_);
+}
+
+Vga::~Vga() {
+  machine_.bus.unmap(this);
+  machine_.scheduler.remove(this);
+}
+
+// ---- Beam ------------------------------------------------------------------
+
+Vga::Beam Vga::beam_at(Nanos t) const {
+  const std::int64_t dot = ticks_at(t - anchor_, timing_.dot_hz);
+  const std::int64_t frame_dots = timing_.dots_per_line * timing_.total_lines;
+  const std::int64_t in_frame = dot % frame_dots;
+  return {dot / frame_dots, static_cast<int>(in_frame / timing_.dots_per_line),
+          static_cast<int>(in_frame % timing_.dots_per_line)};
+}
+
+Nanos Vga::edge_time(std::int64_t frame, int line) const {
+  const std::int64_t dot = (frame * timing_.total_lines + line) * timing_.dots_per_line;
+  return anchor_ + time_of_tick(dot, timing_.dot_hz);
+}
+
+// The first beam edge after `after`: its time in `at`, its kinds (edges
+// that fall together) as the result.
+int Vga::next_edge(Nanos after, Nanos& at) const {
+  const std::int64_t frame = beam_at(std::max(after, anchor_)).frame;
+  at = kNever;
+  int kinds = 0;
+  for (std::int64_t f = frame; f <= frame + 1; ++f) {
+    const std::pair<int, Edge> edges[] = {
+        {0, kFrameStart}, {timing_.retrace_start, kRetraceStart}, {timing_.retrace_end, kRetraceEnd}};
+    for (const auto& [line, kind] : edges) {
+      // A retrace that ends on the last line ends at the next frame's start.
+      const Nanos t = line >= timing_.total_lines ? edge_time(f + 1, 0) : edge_time(f, line);
+      if (t <= after) continue;
+      if (t < at) {
+        at = t;
+        kinds = kind;
+      } else if (t == at) {
+        kinds |= kind;
+      }
+    }
+  }
+  return kinds;
+}
+
+Nanos Vga::next_event() const {
+  Nanos at;
+  next_edge(last_event_, at);
+  return at;
+}
+
+void Vga::run_event(Nanos now) {
+  for (;;) {
+    Nanos at;
+    const int kinds = next_edge(last_event_, at);
+    if (at > now) break;
+    last_event_ = at;
+    if (kinds & kFrameStart) begin_frame();
+    if (kinds & kRetraceStart) {
+      finish_frame();
+      ++machine_.retraces;
+    }
+  }
+}
+
+bool Vga::in_retrace() const {
+  const int line = beam_at(machine_.now()).line;
+  return line >= timing_.retrace_start && line < timing_.retrace_end;
+}
+
+Nanos Vga::last_retrace_start() const {
+  const Beam b = beam_at(machine_.now());
+  const std::int64_t frame = b.line >= timing_.retrace_start ? b.frame : b.frame - 1;
+  return edge_time(frame, timing_.retrace_start);
+}
+
+// New timing registers take effect at once; the beam keeps its place
+// within the frame, so a mode change neither skips nor repeats a retrace.
+void Vga::retime() {
+  const DisplayTiming next = crtc.timing(misc_output, sequencer);
+  const Nanos now = machine_.now();
+  const Beam b = beam_at(now);
+  timing_ = next;
+  const std::int64_t line = std::min(b.line, timing_.total_lines - 1);
+  const std::int64_t dot = std::min<std::int64_t>(b.dot, timing_.dots_per_line - 1);
+  anchor_ = now - time_of_tick(line * timing_.dots_per_line + dot, timing_.dot_hz);
+  last_event_ = now;
+  Frame probe;
+  format_frame(probe);
+  if (probe.width != drawing_.width || probe.height != drawing_.height) {
+    format_frame(drawing_);
+    rows_done_ = std::min(drawing_.active_height, timing_.lines_per_row > 0 ? static_cast<int>(line) / timing_.lines_per_row : 0);
+  }
+}
+
+// ---- Frames ----------------------------------------------------------------
+
+// Frame size from the registers: 256-colour characters are four pixels,
+// 16-colour characters eight; text modes show an empty screen of the same
+// proportions.
+void Vga::format_frame(Frame& frame) const {
+  int width;
+  int rows;
+  if (!graphics.graphics()) {
+    width = timing_.chars_per_row * sequencer.char_dots() / 2;
+    rows = timing_.display_lines / 2;
+  } else {
+    width = timing_.chars_per_row * (attribute.eight_bit_pixels() ? 4 : 8);
+    rows = timing_.display_lines / timing_.lines_per_row;
+  }
+  width = std::clamp(width, 1, 2048);
+  rows = std::clamp(rows, 1, 2048);
+  const int border_rows = (kBorder * rows + width / 2) / width;
+  frame.active_x = kBorder;
+  frame.active_y = border_rows;
+  frame.active_width = width;
+  frame.active_height = rows;
+  frame.width = width + 2 * kBorder;
+  frame.height = rows + 2 * border_rows;
+  frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
+}
+
+void Vga::begin_frame() {
+  latched_start_ = crtc.start_address();
+  rows_done_ = 0;
+  const std::uint32_t border = dac.rgb(attribute.overscan());
+  fill_pixels(drawing_.pixels.data(), drawing_.active_y * drawing_.width, border);
+}
+
+void Vga::finish_frame() {
+  draw_rows(rows_done_, drawing_.active_height);
+  rows_done_ = drawing_.active_height;
+  draw_bottom_border();
+  drawing_.time = machine_.now();
+  drawing_.number = machine_.retraces + 1;
+  std::swap(drawing_, shown_);
+  if (drawing_.width != shown_.width || drawing_.height != shown_.height) format_frame(drawing_);
+  if (frame_sink) frame_sink(shown_);
+}
+
+const Frame& Vga::draw_frame_now() {
+  begin_frame();
+  draw_rows(0, drawing_.active_height);
+  draw_bottom_border();
+  return drawing_;
+}
+
+void Vga::draw_bottom_border() {
+  const int bottom = drawing_.active_y + drawing_.active_height;
+  fill_pixels(&drawing_.pixels[static_cast<std::size_t>(bottom) * drawing_.width],
+              (drawing_.height - bottom) * drawing_.width, dac.rgb(attribute.overscan()));
+}
+
+// Draws the rows the beam has begun to scan, with the state they were
+// scanned with; called before every change that alters the picture.
+void Vga::catch_up() {
+  const Beam b = beam_at(machine_.now());
+  int due = drawing_.active_height;
+  if (b.line < timing_.display_lines) due = std::min(due, b.line / timing_.lines_per_row + 1);
+  if (due > rows_done_) {
+    draw_rows(rows_done_, due);
+    rows_done_ = due;
+  }
+}
+
+void Vga::draw_rows(int first, int end) {
+  for (int row = first; row < end; ++row) draw_row(row);
+}
+
+void Vga::draw_row(int row) {
+  std::uint32_t* out = &drawing_.pixels[static_cast<std::size_t>(drawing_.active_y + row) * drawing_.width];
+  const std::uint32_t border = dac.rgb(attribute.overscan());
+  fill_pixels(out, drawing_.active_x, border);
+  fill_pixels(out + drawing_.active_x + drawing_.active_width, drawing_.width - drawing_.active_x - drawing_.active_width,
+              border);
+  out += drawing_.active_x;
+  const int width = drawing_.active_width;
+  // With the palette address source off the attribute controller sends
+  // the overscan colour everywhere; a sequencer screen-off sends black.
+  if (sequencer.screen_off() || !graphics.graphics()) return fill_pixels(out, width, 0);
+  if (!attribute.display_on()) return fill_pixels(out, width, border);
+  const std::uint32_t counter = latched_start_ + static_cast<std::uint32_t>(row * crtc.row_pitch());
+  const int shift = crtc.address_shift();
+  if (attribute.eight_bit_pixels()) {
+    std::array<std::uint32_t, 256> masked;
+    const std::uint32_t* lut = dac.rgb_table();
+    if (dac.pel_mask != 0xFF) {
+      for (int i = 0; i < 256; ++i) masked[i] = dac.rgb(i & dac.pel_mask);
+      lut = masked.data();
+    }
+    render_row_256(memory, counter, shift, width / 4, lut, out);
+  } else {
+    std::array<std::uint32_t, 16> lut16;
+    for (int v = 0; v < 16; ++v) lut16[v] = dac.rgb(attribute.dac_index(v) & dac.pel_mask);
+    render_row_16(memory, counter, shift, width / 8, lut16.data(), out);
+  }
+}
+
+// ---- BIOS ------------------------------------------------------------------
+
+void Vga::load_mode(std::uint8_t mode) {
+  const ModeRegisters* regs = standard_mode(mode);
+  if (regs == nullptr) return;
+  misc_output = regs->misc_output;
+  sequencer.regs = regs->sequencer;
+  crtc.load(regs->crtc);
+  graphics.regs = regs->graphics;
+  attribute.load(regs->attribute);
+  attribute.reset_flip_flop();
+  attribute.set_display_on();
+  dac.pel_mask = 0xFF;
+  load_default_palette(dac, mode);
+  memory.clear();
+  retime();
+}
+
+void Vga::bios_set_mode(std::uint8_t mode) {
+  if (standard_mode(mode) == nullptr) return;
+  catch_up();
+  load_mode(mode);
+}
+
+// ---- Ports -----------------------------------------------------------------
+
+void Vga::write_attribute(std::uint8_t value) {
+  const bool mode_control = attribute.expects_data() && (attribute.read_index() & 0x1F) == AttributeController::kModeControl;
+  catch_up();
+  attribute.write(value);
+  if (mode_control) retime();
+}
+
+void Vga::write(std::uint16_t port, std::uint8_t value) {
+  switch (port) {
+    case kAttribute: return write_attribute(value);
+    case kMiscWrite:
+      catch_up();
+      misc_output = value;
+      return retime();
+    case kSequencerIndex: sequencer.index = value; return;
+    case kSequencerData:
+      if (sequencer.index == Sequencer::kClockingMode) catch_up();
+      sequencer.write_data(value);
+      if (sequencer.index == Sequencer::kClockingMode) retime();
+      return;
+    case kPelMask:
+      catch_up();
+      dac.pel_mask = value;
+      return;
+    case kDacReadIndex: dac.read_index(value); return;
+    case kDacWriteIndex: dac.write_index(value); return;
+    case kDacData:
+      catch_up();
+      dac.write_data(value);
+      return;
+    case kGraphicsIndex: graphics.index = value; return;
+    case kGraphicsData:
+      if (graphics.index == GraphicsController::kMiscellaneous) catch_up();
+      graphics.write_data(value);
+      if (graphics.index == GraphicsController::kMiscellaneous) retime();
+      return;
+    case kCrtcIndex: crtc.index = value; return;
+    case kCrtcData:
+      catch_up();
+      if (crtc.write_data(value)) retime();
+      return;
+    default: return;  // feature control and unknown ports
+  }
+}
+
+std::uint8_t Vga::read(std::uint16_t port) {
+  switch (port) {
+    case kAttribute: return attribute.read_index();
+    case kAttributeRead: return attribute.read_data();
+    case kMiscWrite: return 0x00;
+    case kSequencerIndex: return sequencer.index;
+    case kSequencerData: return sequencer.read_data();
+    case kPelMask: return dac.pel_mask;
+    case kDacReadIndex: return dac.state();
+    case kDacWriteIndex: return dac.current_write_index();
+    case kDacData: return dac.read_data();
+    case kMiscRead: return misc_output;
+    case kGraphicsIndex: return graphics.index;
+    case kGraphicsData: return graphics.read_data();
+    case kCrtcIndex: return crtc.index;
+    case kCrtcData: return crtc.read_data();
+    case kInputStatus1: {
+      attribute.reset_flip_flop();
+      const Beam b = beam_at(machine_.now());
+      const std::int64_t active_dots = static_cast<std::int64_t>(timing_.chars_per_row) * sequencer.char_dots() *
+                                       (sequencer.half_dot_clock() ? 2 : 1);
+      std::uint8_t status = 0;
+      if (b.line >= timing_.retrace_start && b.line < timing_.retrace_end) status |= kVerticalRetrace;
+      if (b.line >= timing_.display_lines || b.dot >= active_dots) status |= kDisplayDisabled;
+      return status;
+    }
+    default: return 0xFF;
+  }
+}
+
+// ---- CPU window ------------------------------------------------------------
+
+// The window at 0xA0000 exists while the graphics controller maps memory
+// there (A0000 for 64 or 128 KB); text modes map it elsewhere.
+bool Vga::decode_window(std::uint32_t offset, std::uint32_t& address) const {
+  if (offset >= kWindowBytes || graphics.memory_map() > 1) return false;
+  address = offset;
+  return true;
+}
+
+// Chain-4 picks the plane with the address's low two bits and keeps the
+// address whole, so mode 0x13 uses every fourth byte of each plane.
+void Vga::window_write(std::uint32_t offset, std::uint8_t value) {
+  std::uint32_t address;
+  if (!decode_window(offset, address)) return;
+  if (sequencer.chain4()) {
+    const int plane = static_cast<int>(address & 3);
+    if (sequencer.map_mask() & (1 << plane)) memory.write_plane(plane, address & ~3u, value, graphics);
+    return;
+  }
+  memory.write(address, value, sequencer.map_mask(), graphics);
+}
+
+std::uint8_t Vga::window_read(std::uint32_t offset) {
+  std::uint32_t address;
+  if (!decode_window(offset, address)) return 0xFF;
+  if (sequencer.chain4()) return memory.read_plane(static_cast<int>(address & 3), address & ~3u);
+  return memory.read(address, graphics);
+}
 
 }  // namespace pc

@@ -1,26 +1,105 @@
 // The VGA adapter model: plane memory, sequencer, graphics controller, DAC,
-// attribute controller, CRTC, and the beam that scans it all out.
+// attribute controller, CRTC, and the beam that scans it all out. Timing
+// and geometry come from the registers; each finished frame goes to
+// `frame_sink` at the start of the vertical retrace.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "platform/port_bus.h"
+#include "platform/scheduler.h"
+#include "vga/adapter/attribute_controller.h"
+#include "vga/adapter/crtc.h"
+#include "vga/adapter/dac.h"
+#include "vga/adapter/frame.h"
+#include "vga/adapter/graphics_controller.h"
+#include "vga/adapter/sequencer.h"
+#include "vga/adapter/video_memory.h"
 
 namespace pc {
 
 class Machine;
 
-class Vga {
+class Vga : public PortDevice, public TimedDevice {
  public:
+  static constexpr std::uint16_t kFirstPort = 0x3C0;
+  static constexpr std::uint16_t kLastPort = 0x3DA;
+  static constexpr std::uint16_t kInputStatus1 = 0x3DA;
+  static constexpr std::uint8_t kVerticalRetrace = 0x08;  // input status 1 bit 3
+  static constexpr std::uint8_t kDisplayDisabled = 0x01;  // input status 1 bit 0
+  static constexpr int kBorder = 8;  // border pixels left and right
+
   explicit Vga(Machine& machine);
-  ~Vga();
+  ~Vga() override;
   Vga(const Vga&) = delete;
   Vga& operator=(const Vga&) = delete;
 
   // BIOS mode set (0x13, 0x0D, 3): standard registers, default palette,
-  // cleared memory.
+  // cleared memory. Other modes are ignored.
   void bios_set_mode(std::uint8_t mode);
 
+  std::uint8_t read(std::uint16_t port) override;
+  void write(std::uint16_t port, std::uint8_t value) override;
+  Nanos next_event() const override;
+  void run_event(Nanos now) override;
+
+  // The 64 KB CPU window at linear 0xA0000, through the plane logic.
+  void window_write(std::uint32_t offset, std::uint8_t value);
+  std::uint8_t window_read(std::uint32_t offset);
+
+  bool in_retrace() const;
+  const DisplayTiming& timing() const { return timing_; }
+  // Virtual time at which the latest retrace at or before now began.
+  Nanos last_retrace_start() const;
+  // The last finished frame: what the monitor shows now.
+  const Frame& shown_frame() const { return shown_; }
+  // Draws the whole current frame at once from the present state into the
+  // frame being built (stills and benchmarks); returns it.
+  const Frame& draw_frame_now();
+
+  std::function<void(const Frame&)> frame_sink;
+
+  // The chip's units, open for inspection by tests.
+  Sequencer sequencer;
+  GraphicsController graphics;
+  AttributeController attribute;
+  Dac dac;
+  Crtc crtc;
+  VideoMemory memory;
+  std::uint8_t misc_output = 0x67;
+
  private:
+  struct Beam {
+    std::int64_t frame;  // frames since the anchor
+    int line;            // scan line within the frame
+    int dot;             // master clock within the line
+  };
+  enum Edge : int { kFrameStart = 1, kRetraceStart = 2, kRetraceEnd = 4 };
+
+  Beam beam_at(Nanos t) const;
+  Nanos edge_time(std::int64_t frame, int line) const;
+  int next_edge(Nanos after, Nanos& at) const;
+  void retime();
+  void load_mode(std::uint8_t mode);
+  void begin_frame();
+  void finish_frame();
+  void format_frame(Frame& frame) const;
+  void catch_up();
+  void draw_rows(int first, int end);
+  void draw_row(int row);
+  void draw_bottom_border();
+  bool decode_window(std::uint32_t offset, std::uint32_t& address) const;
+  void write_attribute(std::uint8_t value);
+
   Machine& machine_;
+  DisplayTiming timing_;
+  Nanos anchor_ = 0;        // a time at which line 0 of a frame began
+  Nanos last_event_ = -1;   // latest edge handled
+  std::uint16_t latched_start_ = 0;  // start address taken at frame start
+  int rows_done_ = 0;       // rows of the current frame already drawn
+  Frame drawing_;
+  Frame shown_;
 };
 
 }  // namespace pc

@@ -1,0 +1,49 @@
+#include "vga/adapter/raster.h"
+
+#include <array>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+// Bit 7 - k of a byte moved to bit 0 of byte k: one plane's contribution to
+// eight pixels.
+constexpr std::array<std::uint64_t, 256> make_spread() {
+  std::array<std::uint64_t, 256> t{};
+  for (int v = 0; v < 256; ++v)
+    for (int k = 0; k < 8; ++k)
+      if (v & (0x80 >> k)) t[v] |= std::uint64_t{1} << (8 * k);
+  return t;
+}
+constexpr std::array<std::uint64_t, 256> kSpread = make_spread();
+
+}  // namespace
+
+void render_row_256(const VideoMemory& memory, std::uint32_t counter, int shift, int chars,
+                    const std::uint32_t* lut, std::uint32_t* out) {
+  for (int c = 0; c < chars; ++c) {
+    const std::uint8_t* q = memory.quad((counter + c) << shift);
+    out[0] = lut[q[0]];
+    out[1] = lut[q[1]];
+    out[2] = lut[q[2]];
+    out[3] = lut[q[3]];
+    out += 4;
+  }
+}
+
+void render_row_16(const VideoMemory& memory, std::uint32_t counter, int shift, int chars,
+                   const std::uint32_t* lut16, std::uint32_t* out) {
+  for (int c = 0; c < chars; ++c) {
+    const std::uint8_t* q = memory.quad((counter + c) << shift);
+    const std::uint64_t values = kSpread[q[0]] | kSpread[q[1]] << 1 | kSpread[q[2]] << 2 | kSpread[q[3]] << 3;
+    for (int k = 0; k < 8; ++k) out[k] = lut16[(values >> (8 * k)) & 0x0F];
+    out += 8;
+  }
+}
+
+void fill_pixels(std::uint32_t* out, int count, std::uint32_t colour) {
+  for (int i = 0; i < count; ++i) out[i] = colour;
+}
+
+}  // namespace pc

@@ -1,0 +1,45 @@
+// Display memory: four 64 KB planes and the four latches, reached by the
+// CPU through the sequencer's map mask and the graphics controller's read
+// and write logic.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+
+struct GraphicsController;
+struct Sequencer;
+
+class VideoMemory {
+ public:
+  static constexpr std::uint32_t kPlaneBytes = 0x10000;
+
+  // A CPU write/read at plane address `address` (already decoded from the
+  // window); `planes` is the set of planes the access reaches.
+  void write(std::uint32_t address, std::uint8_t value, std::uint8_t planes, const GraphicsController& gc);
+  std::uint8_t read(std::uint32_t address, const GraphicsController& gc);
+  // Chain-4: one plane, picked by the CPU address.
+  void write_plane(int plane, std::uint32_t address, std::uint8_t value, const GraphicsController& gc);
+  std::uint8_t read_plane(int plane, std::uint32_t address);
+
+  std::uint8_t plane_byte(int plane, std::uint32_t address) const {
+    return bytes_[(address & (kPlaneBytes - 1)) * 4 + plane];
+  }
+  // All four planes of one address, plane p in byte p.
+  const std::uint8_t* quad(std::uint32_t address) const { return &bytes_[(address & (kPlaneBytes - 1)) * 4]; }
+  std::uint32_t latches() const { return latches_; }
+  void clear() { bytes_.fill(0); }
+
+ private:
+  std::uint32_t combine(std::uint8_t value, const GraphicsController& gc) const;
+  void store(std::uint32_t address, std::uint32_t data, std::uint8_t planes);
+  void load_latches(std::uint32_t address);
+
+  // Plane-interleaved: address a of plane p is byte 4a + p, so one 32-bit
+  // load fetches what the four planes hold at an address.
+  std::array<std::uint8_t, kPlaneBytes * 4> bytes_{};
+  std::uint32_t latches_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,50 @@
+#include "vga/palette.h"
+
+#include "platform/io.h"
+
+namespace {
+
+constexpr std::uint16_t kDacWriteIndex = 0x3C8;
+constexpr std::uint16_t kDacData = 0x3C9;
+
+// The two passes: first the weighted a into destination, then the weighted
+// b added on top; a "single" operand is one colour repeated.
+void mix(std::uint8_t* destination, const std::uint8_t* a, bool a_single, const std::uint8_t* b, bool b_single, int n,
+         int k) {
+  const int bytes = 3 * n;
+  for (int i = 0; i < bytes; ++i)
+    destination[i] = static_cast<std::uint8_t>((a[a_single ? i % 3 : i] * k) >> 6);
+  for (int i = 0; i < bytes; ++i)
+    destination[i] = static_cast<std::uint8_t>(destination[i] + ((b[b_single ? i % 3 : i] * (64 - k)) >> 6));
+}
+
+}  // namespace
+
+void mix_palette(std::uint8_t* destination, const std::uint8_t* a, const std::uint8_t* b, int n, int k) {
+  mix(destination, a, false, b, false, n, k);
+}
+
+void mix_palette_colour(std::uint8_t* destination, const std::uint8_t* a, const std::uint8_t* q, int n, int k) {
+  mix(destination, a, false, q, true, n, k);
+}
+
+void mix_colour_palette(std::uint8_t* destination, const std::uint8_t* q, const std::uint8_t* b, int n, int k) {
+  mix(destination, q, true, b, false, n, k);
+}
+
+void set_palette(int first, int n, const std::uint8_t* source) {
+  pc::out_byte(kDacWriteIndex, static_cast<std::uint8_t>(first));
+  for (int i = 0; i < 3 * n; ++i) pc::out_byte(kDacData, source[i]);
+}
+
+void set_colour(int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  pc::out_byte(kDacWriteIndex, static_cast<std::uint8_t>(index));
+  pc::out_byte(kDacData, red);
+  pc::out_byte(kDacData, green);
+  pc::out_byte(kDacData, blue);
+}
+
+void black_palette() {
+  pc::out_byte(kDacWriteIndex, 0);
+  for (int i = 0; i < 768; ++i) pc::out_byte(kDacData, 0);
+}
