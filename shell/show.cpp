@@ -4,14 +4,19 @@
 #include <string>
 
 #include "common/glyph_bank.h"
+#include "common/sine_table.h"
 #include "platform/dos.h"
 #include "platform/extender.h"
 #include "platform/io.h"
 #include "platform/machine.h"
 #include "player/card_detect.h"
 #include "player/control.h"
+#include "scenes/opening/opening_scene.h"
+#include "scenes/rotozoom/lenses.h"
+#include "scenes/rotozoom/rotozoom_scene.h"
 #include "shell/memory.h"
 #include "shell/time_base.h"
+#include "shell/video_mode.h"
 #include "vga/palette.h"
 #include "vga/registers.h"
 
@@ -31,12 +36,6 @@ constexpr char kNoMemoryMessage[] = "Couldn't allocate memory for program!$";
 
 constexpr std::uint16_t kTextMode = 0x03;
 constexpr std::uint16_t kPlanarMode = 0x0D;
-
-void set_video_mode(std::uint16_t mode) {
-  pc::RealRegisters regs;
-  regs.ax = mode;
-  pc::real_int(pc::Dos::kVideoInterrupt, regs);
-}
 
 void print_char(char c) {
   pc::RealRegisters regs;
@@ -64,9 +63,11 @@ void start_up() {
   // Room for aligning the start to a multiple of 4.
   std::uint8_t* screen = alloc_or_die(kVirtualScreenBytes + 3);
   VirtualScreen = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(screen) + 3) & ~std::uintptr_t{3});
+  build_lens_table();
   if (!detect_card()) report_no_sound_card();
   print_dos(kBanner);
   print_dos(kFirstDot);
+  build_half_sine_table();
   print_char('.');
   print_dos(kLastDot);
   install_keyboard_handler();
@@ -114,6 +115,9 @@ void play_scene(const char* name, void (*scene)()) {
 
 void run_show() {
   start_up();
+  play_scene("opening", opening_scene);
+  play_scene("rotozoom", rotozoom_scene);
+  install_tick_handler();  // the second scene gave IRQ0 back
   exit_show();
 }
 

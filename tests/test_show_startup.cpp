@@ -6,6 +6,7 @@
 #include "common/glyph_bank.h"
 #include "machine_fixture.h"
 #include "platform/io.h"
+#include "platform/keyboard.h"
 #include "player/control.h"
 #include "shell/show.h"
 #include "shell/time_base.h"
@@ -49,6 +50,8 @@ TEST_F(ShowTest, WithoutCardPrintsTheLinesInOrderAndEndsCleanly) {
 
 TEST_F(ShowTest, WithUltrasndTheCardIsFoundAndNoMessageIsPrinted) {
   FreshMachine f({.environment = {"ULTRASND=220,1,1,11,7"}});
+  // Scenes wait for song positions; without a playing song only ESC ends them.
+  f.machine.keyboard.schedule(40'000'000'000, pc::Keyboard::kEscPress);
   EXPECT_EQ(run_to_exit(run_show), 0);
   EXPECT_EQ(f.console, "Tessera by Seed\r\n...\r\n");
   EXPECT_EQ(music_on, 1);

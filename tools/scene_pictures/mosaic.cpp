@@ -1,5 +1,5 @@
 // The rotating picture: a floor of small stone tiles laid in a rosette
-// pattern. Everything repeats every 128 pixels in both directions, so the
+// pattern, in colours 1..69 with black grout (255). Everything repeats every 128 pixels in both directions, so the
 // picture tiles without a seam.
 #include <algorithm>
 #include <cmath>
@@ -134,8 +134,10 @@ IndexedPicture make_roto_picture() {
       free.push_back(y * kSize + x);
       wanted.push_back(c);
     }
-  const Quantized q = quantize(wanted, 70);
-  for (int j = 0; j < static_cast<int>(q.palette.size()); ++j) p.set_colour(j, q.palette[j]);
-  for (std::size_t i = 0; i < free.size(); ++i) p.pixels[free[i]] = static_cast<std::uint8_t>(q.index_of_pixel[i]);
+  // Colour 0 is black and left unused: the scene wipes with it, and a ball
+  // would let the picture show through where its source had colour 0.
+  const Quantized q = quantize(wanted, 69);
+  for (int j = 0; j < static_cast<int>(q.palette.size()); ++j) p.set_colour(j + 1, q.palette[j]);
+  for (std::size_t i = 0; i < free.size(); ++i) p.pixels[free[i]] = static_cast<std::uint8_t>(q.index_of_pixel[i] + 1);
   return p;
 }

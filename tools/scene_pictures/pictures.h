@@ -13,5 +13,6 @@ IndexedPicture make_opening_picture1(const std::map<std::string, LetterSet>& fon
 // 320 x 60: the title "TESSERA"; colours 0..15, background colour 7,
 // colour 0 black.
 IndexedPicture make_opening_picture2(const std::map<std::string, LetterSet>& fonts);
-// 128 x 128, seamless when tiled: a stone mosaic; colours 0..69, grout 255.
+// 128 x 128, seamless when tiled: a stone mosaic; colours 1..69, grout 255,
+// colour 0 black and unused.
 IndexedPicture make_roto_picture();

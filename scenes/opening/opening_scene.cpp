@@ -1,0 +1,132 @@
+#include "scenes/opening/opening_scene.h"
+
+#include "platform/extender.h"
+#include "platform/io.h"
+#include "scene_pictures/scene_pictures.h"
+#include "shell/video_mode.h"
+#include "vga/adapter/window.h"
+#include "vga/palette.h"
+#include "vga/registers.h"
+
+std::uint16_t EaseTable[64];
+const std::uint8_t* opening_picture = nullptr;
+
+namespace {
+
+constexpr std::uint16_t kSequencerIndex = 0x3C4;
+constexpr std::uint16_t kSequencerData = 0x3C5;
+constexpr std::uint16_t kMiscOutput = 0x3C2;
+constexpr std::uint16_t kCrtcIndex = 0x3D4;
+constexpr std::uint16_t kCrtcData = 0x3D5;
+constexpr std::uint8_t kMapMask = 0x02;
+constexpr std::uint8_t kAllPlanes = 0x0F;
+
+constexpr int kBytesPerLine = 80;
+constexpr int kPictureWidth = 320;
+constexpr int kPictureCentreLine = 360;
+constexpr std::uint32_t kClearBytes = 64000;
+constexpr std::uint32_t kPlaneBytes = 38400;  // 480 lines
+constexpr std::uint16_t kRestingStart = 19200;  // line 240
+constexpr int kColoursShown = 255;              // colour 255 stays black
+constexpr std::uint8_t kBackground = 7;
+constexpr std::uint8_t kBlack[3] = {0, 0, 0};
+
+// CRTC register and value, in the order they are written: 240 doubled
+// lines of 320 pixels at 60 Hz, byte addressing, 80 bytes per line.
+constexpr std::uint8_t kCrtc320x240[][2] = {{0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA}, {0x11, 0xAC},
+                                            {0x12, 0xDF}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}};
+
+void write_indexed(std::uint16_t index_port, std::uint16_t data_port, std::uint8_t index, std::uint8_t value) {
+  pc::out_byte(index_port, index);
+  pc::out_byte(data_port, value);
+}
+
+void set_map_mask(std::uint8_t planes) { write_indexed(kSequencerIndex, kSequencerData, kMapMask, planes); }
+
+void fill_planes(std::uint32_t bytes, std::uint8_t colour) {
+  set_map_mask(kAllPlanes);
+  for (std::uint32_t offset = 0; offset < bytes; ++offset) pc::video_write(offset, colour);
+}
+
+const std::uint8_t* palette_of(const std::uint8_t* picture) { return picture + kRixPalette; }
+
+void wait_frames(int frames) {
+  for (int i = 0; i < frames; ++i) wait_retrace();
+}
+
+void show_at(std::uint16_t start) {
+  wait_retrace();
+  set_start_address(start);
+}
+
+std::uint16_t eased_start(int i) { return static_cast<std::uint16_t>(kRestingStart - kBytesPerLine * EaseTable[i]); }
+
+}  // namespace
+
+void set_mode_320x240() {
+  set_video_mode(0x13);
+  write_indexed(kSequencerIndex, kSequencerData, 0x00, 0x01);  // synchronous reset
+  pc::out_byte(kMiscOutput, 0xE3);                               // 25 MHz dot clock, 480-line sync
+  write_indexed(kSequencerIndex, kSequencerData, 0x00, 0x03);  // run
+  write_indexed(kSequencerIndex, kSequencerData, 0x04, 0x06);  // chain-4 and odd/even off
+  pc::out_byte(kCrtcIndex, 0x11);
+  pc::out_byte(kCrtcData, pc::in_byte(kCrtcData) & 0x7F);  // unprotect registers 0..7
+  for (const auto& [reg, value] : kCrtc320x240) write_indexed(kCrtcIndex, kCrtcData, reg, value);
+  fill_planes(kClearBytes, 0);
+  black_palette();
+}
+
+void draw_opening_picture() {
+  const int height = opening_picture[6];  // the low byte of the height
+  const int top = kPictureCentreLine - height / 2;
+  const std::uint8_t* pixels = opening_picture + kRixPixels;
+  std::uint8_t line[kBytesPerLine];
+  for (int plane = 0; plane < 4; ++plane) {
+    set_map_mask(static_cast<std::uint8_t>(1 << plane));
+    for (int y = 0; y < height; ++y) {
+      for (int b = 0; b < kBytesPerLine; ++b) line[b] = pixels[y * kPictureWidth + 4 * b + plane];
+      pc::video_write_block(static_cast<std::uint32_t>(kBytesPerLine * (top + y)), line, kBytesPerLine);
+    }
+  }
+}
+
+void build_ease_table() {
+  for (int i = 0; i < 64; ++i) EaseTable[i] = static_cast<std::uint16_t>(i * i / 16);
+}
+
+void opening_scene() {
+  set_mode_320x240();
+  set_colour(255, 0, 0, 0);
+  set_overscan(255);
+  set_start_address(0);
+
+  opening_picture = OpeningPicture1;
+  draw_opening_picture();
+  set_palette(0, kColoursShown, palette_of(OpeningPicture1));
+  // Rise at one line per frame until the picture's top is on screen line 72.
+  for (std::uint32_t start = 0; start <= kRestingStart; start += kBytesPerLine)
+    show_at(static_cast<std::uint16_t>(start));
+  wait_frames(0xD2);
+
+  build_ease_table();
+  // Drop with growing steps; the picture leaves through the bottom.
+  for (int i = 0; i <= 58; i += 2) show_at(eased_start(i));
+
+  // Background everywhere in colour 7, which shows as colour 0 does now.
+  set_colour(kBackground, 0x19, 0x19, 0x26);
+  fill_planes(kPlaneBytes, kBackground);
+  opening_picture = OpeningPicture2;
+  draw_opening_picture();
+  set_palette(0, kColoursShown, palette_of(OpeningPicture2));
+  // Rise with braking, to rest on screen lines 90..149.
+  for (int i = 59; i >= 1; i -= 2) show_at(eased_start(i));
+  wait_frames(0x46);
+
+  // Fade to black: k = 0, 2, ..., 62, shown one frame after each is mixed.
+  std::uint8_t* scratch = pc::memory_pools().high_current;
+  for (int s = 0; s <= 32; ++s) {
+    wait_retrace();
+    if (s > 0) set_palette(0, kColoursShown, scratch);
+    mix_colour_palette(scratch, kBlack, palette_of(OpeningPicture2), kColoursShown, 2 * s);
+  }
+}

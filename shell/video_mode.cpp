@@ -1,0 +1,9 @@
+#include "shell/video_mode.h"
+
+#include "platform/dos.h"
+
+void set_video_mode(std::uint16_t mode) {
+  pc::RealRegisters regs;
+  regs.ax = mode;
+  pc::real_int(pc::Dos::kVideoInterrupt, regs);
+}
