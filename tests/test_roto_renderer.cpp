@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/sine_table.h"
+#include "scene_pictures/scene_pictures.h"
 #include "scenes/rotozoom/roto_renderer.h"
 
 namespace {
@@ -147,3 +148,17 @@ TEST_F(RotoFixture, EveryAngleAndZoomSamplesAlongTheTurnedGrid) {
 }
 
 }  // namespace
+
+TEST(RotoPicture, UsesColours1To69AndBlack255) {
+  const std::uint8_t* pixels = RotoPictureImage + kRixPixels;
+  bool black = false;
+  for (int i = 0; i < kPictureSize * kPictureSize; ++i) {
+    ASSERT_TRUE((pixels[i] >= 1 && pixels[i] <= 69) || pixels[i] == 255) << i;
+    black |= pixels[i] == 255;
+  }
+  EXPECT_TRUE(black);
+  const std::uint8_t* palette = RotoPictureImage + kRixPalette;
+  for (int c : {0, 255}) EXPECT_EQ(palette[3 * c] | palette[3 * c + 1] | palette[3 * c + 2], 0) << c;
+  EXPECT_EQ(RotoPictureImage[4] | RotoPictureImage[5] << 8, 128);
+  EXPECT_EQ(RotoPictureImage[6] | RotoPictureImage[7] << 8, 128);
+}

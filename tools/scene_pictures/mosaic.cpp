@@ -1,5 +1,5 @@
 // The rotating picture: a floor of small stone tiles laid in a rosette
-// pattern, in colours 1..69 with black grout (255). Everything repeats every 128 pixels in both directions, so the
+// pattern, in colours 1..69 and black stones (255). Everything repeats every 128 pixels in both directions, so the
 // picture tiles without a seam.
 #include <algorithm>
 #include <cmath>
@@ -24,6 +24,8 @@ constexpr Colour kLapis = {10, 20, 50};
 constexpr Colour kTerracotta = {48, 20, 10};
 constexpr Colour kTeal = {8, 36, 34};
 constexpr Colour kSlate = {20, 22, 28};
+constexpr Colour kGroutColour = {30, 27, 22};
+constexpr Colour kBlack = {0, 0, 0};  // stones of colour 255
 
 std::uint32_t hash(std::uint32_t a, std::uint32_t b, std::uint32_t salt) {
   std::uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u ^ salt * 0xC2B2AE3Du;
@@ -74,9 +76,9 @@ Colour design(Point p) {
   const double star = std::min(square, diamond);
   if (star < 22.5) return kLapis;
   if (star < 25.5) return kCream;
-  if (r < 27.5) return kSlate;
+  if (r < 27.5) return kBlack;
   if (r < 31.5) return kTerracotta;
-  if (r < 34) return kSlate;
+  if (r < 34) return kBlack;
   const Point s = from_nearest(p, 64, 0);
   const double rhomb = std::abs(s.x) + std::abs(s.y);
   if (rhomb < 5) return kGold;
@@ -90,9 +92,11 @@ Colour design(Point p) {
 
 IndexedPicture make_roto_picture() {
   std::vector<Colour> tile_colour(kCells * kCells);
+  std::vector<bool> black_stone(kCells * kCells);
   for (int j = 0; j < kCells; ++j)
     for (int i = 0; i < kCells; ++i) {
       const Point s = seed(i, j);
+      black_stone[j * kCells + i] = design(s).r == 0;
       // Stones vary a little in tone, as cut stone does.
       const double tone = 0.86 + 0.22 * random01(i, j, 3);
       const Colour c = scale(design(s), tone);
@@ -127,10 +131,15 @@ IndexedPicture make_roto_picture() {
         }
       // Distance to the bisector between the two tiles.
       const double edge = (d2 * d2 - d1 * d1) / (2 * std::hypot(s2.x - s1.x, s2.y - s1.y));
-      if (edge < 0.3) continue;  // grout
-      const double rim = std::clamp((edge - 0.3) / 1.2, 0.0, 1.0);
-      const double slope = ((s1.x - q.x) + (s1.y - q.y)) / kCell;  // upper left catches the light
-      Colour c = scale(tile_colour[owner], 0.62 + 0.38 * rim + 0.16 * slope);
+      if (black_stone[owner]) continue;
+      // Grout takes on the stone's colour, darker, so the pattern stays
+      // legible when the picture is shrunk.
+      Colour c = scale(mix(tile_colour[owner], kGroutColour, 0.3), 0.72);
+      if (edge >= 0.35) {
+        const double rim = std::clamp((edge - 0.35) / 1.2, 0.0, 1.0);
+        const double slope = ((s1.x - q.x) + (s1.y - q.y)) / kCell;  // upper left catches the light
+        c = scale(tile_colour[owner], 0.66 + 0.34 * rim + 0.16 * slope);
+      }
       free.push_back(y * kSize + x);
       wanted.push_back(c);
     }
