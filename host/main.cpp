@@ -10,6 +10,7 @@
 #include "host/options.h"
 #include "host/pacer.h"
 #include "host/run.h"
+#include "host/window.h"
 #include "vga/adapter/adapter.h"
 
 namespace {
@@ -59,8 +60,17 @@ int main(int argc, char** argv) {
     }
     recorder = std::make_unique<host::FrameRecorder>(*options->frames_dir, options->frames_every);
   }
+  std::unique_ptr<host::Window> window;
+  if (!options->headless) {
+    window = host::Window::open(machine, error);
+    if (!window) {
+      std::fprintf(stderr, "tessera: %s\n", error.c_str());
+      return host::kExitUsage;
+    }
+  }
   machine.vga->frame_sink = [&](const pc::Frame& frame) {
     if (recorder) (*recorder)(frame);
+    if (window) window->present(frame);
   };
   host::SnapShooter snaps(machine, options->snaps);
 
