@@ -75,6 +75,12 @@ class Vga : public PortDevice, public TimedDevice {
     int line;            // scan line within the frame
     int dot;             // master clock within the line
   };
+  struct Geometry {
+    int width;        // active pixels per row
+    int rows;         // active rows
+    int border_rows;  // above and below
+    int lines_per_row;
+  };
   enum Edge : int { kFrameStart = 1, kRetraceStart = 2, kRetraceEnd = 4 };
 
   Beam beam_at(Nanos t) const;
@@ -84,6 +90,7 @@ class Vga : public PortDevice, public TimedDevice {
   void load_mode(std::uint8_t mode);
   void begin_frame();
   void finish_frame();
+  Geometry geometry() const;
   void format_frame(Frame& frame) const;
   void catch_up();
   void draw_rows(int first, int end);
@@ -98,6 +105,7 @@ class Vga : public PortDevice, public TimedDevice {
   Nanos last_event_ = -1;   // latest edge handled
   std::uint16_t latched_start_ = 0;  // start address taken at frame start
   int rows_done_ = 0;       // rows of the current frame already drawn
+  int row_lines_ = 2;       // scan lines per row of the frame
   Frame drawing_;
   Frame shown_;
 };
