@@ -1,10 +1,14 @@
 // The rasterizer: whole frames, border included, from plane memory and the
-// DAC to RGB, in mode 0x13, the unchained 320 x 240 set and mode 0x0D.
+// DAC to RGB, in mode 0x13, the unchained 320 x 240 set and mode 0x0D; and
+// block copies into display memory.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "platform/io.h"
 #include "platform/machine.h"
 #include "vga/adapter/adapter.h"
+#include "vga/adapter/window.h"
 
 namespace {
 
@@ -52,5 +56,19 @@ void BM_RasterUnchained320x240(benchmark::State& state) {
   run(state, f);
 }
 BENCHMARK(BM_RasterUnchained320x240);
+
+}  // namespace
+
+namespace {
+
+// The show's block copies into display memory: a whole mode 0x13 screen.
+void BM_WindowBlockChain4(benchmark::State& state) {
+  Fixture f(0x13);
+  std::vector<std::uint8_t> screen(64000);
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 13);
+  for (auto _ : state) pc::video_write_block(0, screen.data(), screen.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
+}
+BENCHMARK(BM_WindowBlockChain4);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // timing and the scan-line accurate picture.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "vga/adapter/window.h"
 #include "vga/palette.h"
 #include "vga/registers.h"
@@ -97,6 +99,29 @@ TEST(VgaMemory, PlanarPixelsShowThroughTheAttributePalette) {
   EXPECT_EQ(frame.active_height, 200);
   EXPECT_EQ(frame.active_at(0, 0), rgb6(63, 0, 0));
   EXPECT_EQ(frame.active_at(1, 0), rgb6(0, 0, 0));
+}
+
+TEST(VgaMemory, BlockCopiesMatchByteWritesWhateverTheRegisters) {
+  std::vector<std::uint8_t> bytes(1000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 5);
+  // Plain chain-4, a partial map mask, and set/reset with a bit mask.
+  const std::vector<std::vector<std::uint16_t>> setups = {{}, {0x0502}, {0x0F01, 0x0A00, 0x3C08}};
+  for (const auto& setup : setups) {
+    VgaMachine blocks(0x13), singles(0x13);
+    for (VgaMachine* f : {&blocks, &singles}) {
+      pc::CurrentMachine current(f->machine);
+      for (std::uint16_t r : setup) pc::out_word((r & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, r);
+    }
+    {
+      pc::CurrentMachine current(blocks.machine);
+      pc::video_write_block(123, bytes.data(), bytes.size());
+    }
+    pc::CurrentMachine current(singles.machine);
+    for (std::size_t i = 0; i < bytes.size(); ++i) pc::video_write(static_cast<std::uint32_t>(123 + i), bytes[i]);
+    for (std::uint32_t a = 0; a < 1200; ++a)
+      for (int p = 0; p < 4; ++p)
+        ASSERT_EQ(blocks.vga().memory.plane_byte(p, a), singles.vga().memory.plane_byte(p, a)) << a << " " << p;
+  }
 }
 
 TEST(VgaMemory, OffsetsPastTheWindowAreIgnored) {

@@ -143,6 +143,7 @@ void Vga::retime() {
 Vga::Geometry Vga::geometry() const {
   const bool text = !graphics.graphics();
   const int lines_per_row = text ? 2 : timing_.lines_per_row;
+  // In half pixels: a 256-colour character is 4 pixels, a 16-colour one 8.
   const int dots = timing_.chars_per_row * (text ? sequencer.char_dots() : attribute.eight_bit_pixels() ? 8 : 16);
   const int width = std::clamp(dots / 2, 1, 2048);
   const int rows = std::clamp(timing_.display_lines / lines_per_row, 1, 2048);
@@ -358,6 +359,19 @@ void Vga::window_write(std::uint32_t offset, std::uint8_t value) {
     return;
   }
   memory.write(address, value, sequencer.map_mask(), graphics);
+}
+
+void Vga::window_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count) {
+  if (offset >= kWindowBytes) return;
+  count = std::min<std::size_t>(count, kWindowBytes - offset);
+  std::uint32_t address;
+  // Mode 0x13's plain copies go straight to the planes.
+  if (sequencer.chain4() && sequencer.map_mask() == 0x0F && graphics.writes_bytes_as_is() &&
+      decode_window(offset, address)) {
+    for (std::size_t i = 0; i < count; ++i, ++address) memory.poke(static_cast<int>(address & 3), address & ~3u, src[i]);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) window_write(offset + static_cast<std::uint32_t>(i), src[i]);
 }
 
 std::uint8_t Vga::window_read(std::uint32_t offset) {

@@ -47,6 +47,9 @@ class Vga : public PortDevice, public TimedDevice {
   // The 64 KB CPU window at linear 0xA0000, through the plane logic.
   void window_write(std::uint32_t offset, std::uint8_t value);
   std::uint8_t window_read(std::uint32_t offset);
+  // `count` bytes to offsets offset, offset + 1, ...; bytes past the end of
+  // the window are dropped.
+  void window_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count);
 
   bool in_retrace() const;
   const DisplayTiming& timing() const { return timing_; }

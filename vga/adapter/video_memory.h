@@ -23,6 +23,10 @@ class VideoMemory {
   void write_plane(int plane, std::uint32_t address, std::uint8_t value, const GraphicsController& gc);
   std::uint8_t read_plane(int plane, std::uint32_t address);
 
+  // Stores a byte in one plane, bypassing the write logic.
+  void poke(int plane, std::uint32_t address, std::uint8_t value) {
+    bytes_[(address & (kPlaneBytes - 1)) * 4 + plane] = value;
+  }
   std::uint8_t plane_byte(int plane, std::uint32_t address) const {
     return bytes_[(address & (kPlaneBytes - 1)) * 4 + plane];
   }
