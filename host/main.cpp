@@ -68,10 +68,7 @@ int main(int argc, char** argv) {
       return host::kExitUsage;
     }
   }
-  machine.vga->frame_sink = [&](const pc::Frame& frame) {
-    if (recorder) (*recorder)(frame);
-    if (window) window->present(frame);
-  };
+
   host::SnapShooter snaps(machine, options->snaps);
 
   std::unique_ptr<host::WallClockPacer> pacer;
@@ -81,6 +78,13 @@ int main(int argc, char** argv) {
     pacer = std::make_unique<host::WallClockPacer>();
     machine.scheduler.add(pacer.get());
   }
+  // Each frame goes to the screen at the wall-clock moment of its retrace.
+  machine.vga->frame_sink = [&](const pc::Frame& frame) {
+    if (recorder) (*recorder)(frame);
+    if (!window) return;
+    if (pacer) pacer->sleep_until(frame.time);
+    window->present(frame);
+  };
   int status = host::run_show_on(machine);
   std::vector<std::string> problems = snaps.problems();
   if (recorder && !recorder->error().empty()) problems.push_back(recorder->error());
