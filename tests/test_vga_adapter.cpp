@@ -104,13 +104,20 @@ TEST(VgaMemory, PlanarPixelsShowThroughTheAttributePalette) {
 TEST(VgaMemory, BlockCopiesMatchByteWritesWhateverTheRegisters) {
   std::vector<std::uint8_t> bytes(1000);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 5);
-  // Plain chain-4, a partial map mask, and set/reset with a bit mask.
-  const std::vector<std::vector<std::uint16_t>> setups = {{}, {0x0502}, {0x0F01, 0x0A00, 0x3C08}};
-  for (const auto& setup : setups) {
+  struct Setup {
+    bool unchained;
+    std::vector<std::uint16_t> registers;  // index in the low byte
+  };
+  // Plain chain-4, a partial map mask, set/reset with a bit mask, and the
+  // same unchained.
+  const Setup setups[] = {{false, {}},     {false, {0x0502}}, {false, {0x0F01, 0x0A00, 0x3C08}},
+                          {true, {0x0F02}}, {true, {0x0602}},  {true, {0x0F02, 0x0F01, 0x0A00, 0x3C08}}};
+  for (const Setup& setup : setups) {
     VgaMachine blocks(0x13), singles(0x13);
     for (VgaMachine* f : {&blocks, &singles}) {
       pc::CurrentMachine current(f->machine);
-      for (std::uint16_t r : setup) pc::out_word((r & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, r);
+      if (setup.unchained) set_unchained_320x240();
+      for (std::uint16_t r : setup.registers) pc::out_word((r & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, r);
     }
     {
       pc::CurrentMachine current(blocks.machine);

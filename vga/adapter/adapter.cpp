@@ -362,16 +362,22 @@ void Vga::window_write(std::uint32_t offset, std::uint8_t value) {
 }
 
 void Vga::window_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count) {
-  if (offset >= kWindowBytes) return;
-  count = std::min<std::size_t>(count, kWindowBytes - offset);
   std::uint32_t address;
-  // Mode 0x13's plain copies go straight to the planes.
-  if (sequencer.chain4() && sequencer.map_mask() == 0x0F && graphics.writes_bytes_as_is() &&
-      decode_window(offset, address)) {
-    for (std::size_t i = 0; i < count; ++i, ++address) memory.poke(static_cast<int>(address & 3), address & ~3u, src[i]);
+  if (!decode_window(offset, address)) return;
+  count = std::min<std::size_t>(count, kWindowBytes - offset);
+  if (!graphics.writes_bytes_as_is()) {
+    for (std::size_t i = 0; i < count; ++i) window_write(offset + static_cast<std::uint32_t>(i), src[i]);
     return;
   }
-  for (std::size_t i = 0; i < count; ++i) window_write(offset + static_cast<std::uint32_t>(i), src[i]);
+  // Plain copies need neither latches nor the write pipeline.
+  const std::uint8_t planes = sequencer.map_mask();
+  for (std::size_t i = 0; i < count; ++i, ++address) {
+    if (!sequencer.chain4()) {
+      memory.poke_planes(address, src[i], planes);
+    } else if (planes & (1 << (address & 3))) {
+      memory.poke(static_cast<int>(address & 3), address & ~3u, src[i]);
+    }
+  }
 }
 
 std::uint8_t Vga::window_read(std::uint32_t offset) {
