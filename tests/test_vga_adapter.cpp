@@ -317,3 +317,36 @@ TEST(VgaBios, UnknownPortsAndRegistersAreIgnored) {
   EXPECT_EQ(pc::in_byte(0x3D5), 0xFF);
   EXPECT_NEAR(f.next_frame().time > 0 ? f.vga().timing().frame_hz() : 0, 70.086, 0.01);
 }
+
+TEST(VgaRobustness, RandomRegisterValuesNeverStopTheBeamOrReachPastMemory) {
+  VgaMachine f(0x13);
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint32_t r = next();
+    switch (r % 8) {
+      case 0: pc::video_write(next() & 0x1FFFF, static_cast<std::uint8_t>(next())); break;
+      case 1: pc::video_read(next() & 0x1FFFF); break;
+      case 2: f.machine.idle_until_event(); break;
+      case 3: pc::in_byte(static_cast<std::uint16_t>(0x3C0 + next() % 27)); break;
+      default: pc::out_byte(static_cast<std::uint16_t>(0x3C0 + next() % 27), static_cast<std::uint8_t>(next()));
+    }
+  }
+  // Every CRTC, sequencer and graphics register at its extremes.
+  pc::out_word(0x3D4, 0x0011);
+  for (const std::uint16_t index_port : {0x3D4, 0x3C4, 0x3CE})
+    for (std::uint8_t reg = 0; reg < 0x19; ++reg)
+      for (const std::uint8_t value : {0x00, 0xFF}) {
+        pc::out_byte(index_port, reg);
+        pc::out_byte(static_cast<std::uint16_t>(index_port + 1), value);
+        f.next_frame();
+      }
+  const std::uint64_t before = f.machine.retraces;
+  for (int i = 0; i < 3; ++i) f.next_frame();
+  EXPECT_EQ(f.machine.retraces, before + 3);
+  f.machine.set_video_mode(0x13);
+  EXPECT_NEAR(f.vga().timing().frame_hz(), 70.086, 0.01);
+}
