@@ -1,7 +1,10 @@
 // The VGA adapter model: plane memory, sequencer, graphics controller, DAC,
 // attribute controller, CRTC, and the beam that scans it all out. Timing
 // and geometry come from the registers; each finished frame goes to
-// `frame_sink` at the start of the vertical retrace.
+// `frame_sink` at the start of the vertical retrace. The picture is kept
+// per row of pixels: a change shows from the first row the beam has not
+// begun. Text mode shows an empty screen; line compare and pixel panning
+// are not modelled (the show uses neither).
 #pragma once
 
 #include <cstdint>
