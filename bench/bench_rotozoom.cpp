@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/sine_table.h"
+#include "common/tables.h"
 #include "scene_pictures/scene_pictures.h"
 #include "scenes/rotozoom/lenses.h"
 #include "scenes/rotozoom/roto_renderer.h"

@@ -1,12 +1,17 @@
 // tessera: the show on the virtual PC, in real time or headless.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/contact_sheet.h"
+#include "host/frame_output.h"
 #include "host/options.h"
 #include "host/pacer.h"
 #include "host/run.h"
+#include "host/window.h"
+#include "vga/adapter/adapter.h"
 
 namespace {
 
@@ -26,6 +31,11 @@ int main(int argc, char** argv) {
     std::fputs(host::usage().c_str(), stdout);
     return host::kExitOk;
   }
+  if (options->contact_sheet) {
+    if (host::write_contact_sheet(*options->contact_sheet, error)) return host::kExitOk;
+    std::fprintf(stderr, "tessera: %s\n", error.c_str());
+    return host::kExitOutput;
+  }
 
   pc::Machine machine(host::machine_config(*options));
   if (options->trace_path) {
@@ -40,6 +50,27 @@ int main(int argc, char** argv) {
   }
   host::script_keys(machine, *options);
 
+  std::unique_ptr<host::FrameRecorder> recorder;
+  if (options->frames_dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*options->frames_dir, ec);
+    if (ec) {
+      std::fprintf(stderr, "tessera: cannot make the folder '%s': %s\n", options->frames_dir->c_str(), ec.message().c_str());
+      return host::kExitUsage;
+    }
+    recorder = std::make_unique<host::FrameRecorder>(*options->frames_dir, options->frames_every);
+  }
+  std::unique_ptr<host::Window> window;
+  if (!options->headless) {
+    window = host::Window::open(machine, error);
+    if (!window) {
+      std::fprintf(stderr, "tessera: %s\n", error.c_str());
+      return host::kExitUsage;
+    }
+  }
+
+  host::SnapShooter snaps(machine, options->snaps);
+
   std::unique_ptr<host::WallClockPacer> pacer;
   if (options->headless) {
     machine.time_limit = kHeadlessTimeLimit;
@@ -47,5 +78,17 @@ int main(int argc, char** argv) {
     pacer = std::make_unique<host::WallClockPacer>();
     machine.scheduler.add(pacer.get());
   }
-  return host::run_show_on(machine);
+  // Each frame goes to the screen at the wall-clock moment of its retrace.
+  machine.vga->frame_sink = [&](const pc::Frame& frame) {
+    if (recorder) (*recorder)(frame);
+    if (!window) return;
+    if (pacer) pacer->sleep_until(frame.time);
+    window->present(frame);
+  };
+  int status = host::run_show_on(machine);
+  std::vector<std::string> problems = snaps.problems();
+  if (recorder && !recorder->error().empty()) problems.push_back(recorder->error());
+  for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
+  if (!problems.empty() && status == host::kExitOk) status = host::kExitOutput;
+  return status;
 }

@@ -30,6 +30,19 @@ bool parse_pools(const std::string& text, Options& o) {
   return parse_kb(text.substr(0, comma), o.low_pool_kb) && parse_kb(text.substr(comma + 1), o.high_pool_kb);
 }
 
+bool parse_snap(const std::string& text, Snap& out) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon + 1 >= text.size()) return false;
+  out.path = text.substr(colon + 1);
+  return parse_seconds(text.substr(0, colon), out.at);
+}
+
+bool parse_every(const std::string& text, int& out) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  out = std::stoi(text);
+  return out >= 1;
+}
+
 bool valid_env(const std::string& text) {
   const auto eq = text.find('=');
   return eq != std::string::npos && eq > 0;
@@ -92,6 +105,26 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--pools needs LOW_KB,HIGH_KB (each 0..1048576), not '" + v + "'";
         return std::nullopt;
       }
+    } else if (a == "--snap") {
+      if (!value(v)) return std::nullopt;
+      Snap snap;
+      if (!parse_snap(v, snap)) {
+        error = "--snap needs SECONDS:FILE.png, not '" + v + "'";
+        return std::nullopt;
+      }
+      o.snaps.push_back(snap);
+    } else if (a == "--frames") {
+      if (!value(v)) return std::nullopt;
+      o.frames_dir = v;
+    } else if (a == "--every") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_every(v, o.frames_every)) {
+        error = "--every needs a whole number from 1 to 999999, not '" + v + "'";
+        return std::nullopt;
+      }
+    } else if (a == "--contact-sheet") {
+      if (!value(v)) return std::nullopt;
+      o.contact_sheet = v;
     } else {
       error = "unknown option '" + a + "' (try --help)";
       return std::nullopt;
@@ -115,10 +148,17 @@ Runs the show: in a window with sound by default, or headless.
   --env NAME=VALUE       set a variable of the show's DOS environment
                          (repeatable; default ULTRASND=220,1,1,11,7)
   --pools LOW_KB,HIGH_KB sizes of the two memory pools (default 400,16384)
+  --snap SECONDS:FILE    write the frame on screen at that virtual time as
+                         PNG (repeatable)
+  --frames DIR           write displayed frames to DIR/frame_NNNNNN.png
+  --every N              with --frames: only every Nth frame (default 1)
+  --contact-sheet FILE   write the glyph set and every embedded picture as
+                         one PNG, then exit
   -h, --help             show this help
 
 Exit status: 0 after the end or ESC, 1 when the show ran out of memory,
-2 for a bad command line, 3 when the machine stalled.
+2 for a bad command line, 3 when the machine stalled, 4 when a PNG could
+not be written.
 )";
 }
 

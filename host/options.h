@@ -10,6 +10,12 @@
 
 namespace host {
 
+// A frame to write as PNG: the one on screen at virtual time `at`.
+struct Snap {
+  pc::Nanos at;
+  std::string path;
+};
+
 struct Options {
   bool help = false;
   bool headless = false;
@@ -19,6 +25,10 @@ struct Options {
   std::vector<std::string> environment;   // the show's DOS environment, in order
   std::uint32_t low_pool_kb = 400;
   std::uint32_t high_pool_kb = 16384;
+  std::vector<Snap> snaps;
+  std::optional<std::string> frames_dir;  // every displayed frame as PNG
+  int frames_every = 1;
+  std::optional<std::string> contact_sheet;  // write it and exit
 };
 
 // Default ULTRASND value: the emulated card at port 0x220, line 11.

@@ -12,6 +12,8 @@ class WallClockPacer : public pc::TimedDevice {
   explicit WallClockPacer(pc::Nanos step = 5'000'000);
   pc::Nanos next_event() const override { return next_; }
   void run_event(pc::Nanos now) override;
+  // Sleeps until the wall clock reaches virtual time t.
+  void sleep_until(pc::Nanos t) const;
 
  private:
   pc::Nanos step_;

@@ -11,6 +11,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFatal = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitStalled = 3;
+inline constexpr int kExitOutput = 4;
 
 pc::MachineConfig machine_config(const Options& options);
 

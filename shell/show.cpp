@@ -4,7 +4,7 @@
 #include <string>
 
 #include "common/glyph_bank.h"
-#include "common/sine_table.h"
+#include "common/tables.h"
 #include "platform/dos.h"
 #include "platform/extender.h"
 #include "platform/io.h"
@@ -60,6 +60,7 @@ std::uint8_t* alloc_or_die(std::uint32_t size) {
 void start_up() {
   pc::enable_interrupts();
   GlyphBank = alloc_or_die(kGlyphBankBytes);
+  expand_font();
   // Room for aligning the start to a multiple of 4.
   std::uint8_t* screen = alloc_or_die(kVirtualScreenBytes + 3);
   VirtualScreen = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(screen) + 3) & ~std::uintptr_t{3});

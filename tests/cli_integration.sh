@@ -32,5 +32,23 @@ check "bad option exits 2 with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/
 "$bin" --help >"$tmp/out"
 check "help lists the options" 'grep -q -- "--esc-at" "$tmp/out" && grep -q -- "--pools" "$tmp/out"'
 
+"$bin" --contact-sheet "$tmp/sheet.png" >/dev/null 2>&1
+status=$?
+check "contact sheet is a PNG" '[ $status -eq 0 ] && [ "$(head -c 4 "$tmp/sheet.png" | tail -c 3)" = "PNG" ]'
+
+"$bin" --headless --no-card --snap 0:"$tmp/first.png" --snap 9999:"$tmp/never.png" >/dev/null 2>"$tmp/err"
+status=$?
+check "a snap past the end of the show is reported with status 4" \
+  '[ $status -eq 4 ] && [ -s "$tmp/first.png" ] && [ ! -e "$tmp/never.png" ] && grep -q "never.png" "$tmp/err"'
+
+"$bin" --headless --snap 12 >/dev/null 2>"$tmp/err"
+status=$?
+check "--snap without a file exits 2" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
+
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$bin" --no-card >/dev/null 2>"$tmp/err"
+status=$?
+check "no display: one line suggesting --headless, status 2" \
+  '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q -- "--headless" "$tmp/err"'
+
 [ $fail -eq 0 ] && echo "cli integration: all passed"
 exit $fail

@@ -28,11 +28,29 @@ TEST(Options, EnvironmentOverridesAndNoCard) {
   EXPECT_EQ(*o->trace_path, "-");
 }
 
+TEST(Options, PictureOutputs) {
+  std::string error;
+  const auto o = parse_options({"--snap", "12.5:a.png", "--snap", "0:dir/b:c.png", "--frames", "out", "--every", "7",
+                                "--contact-sheet", "sheet.png"},
+                               error);
+  ASSERT_TRUE(o) << error;
+  ASSERT_EQ(o->snaps.size(), 2u);
+  EXPECT_EQ(o->snaps[0].at, 12'500'000'000);
+  EXPECT_EQ(o->snaps[0].path, "a.png");
+  EXPECT_EQ(o->snaps[1].at, 0);
+  EXPECT_EQ(o->snaps[1].path, "dir/b:c.png");
+  EXPECT_EQ(*o->frames_dir, "out");
+  EXPECT_EQ(o->frames_every, 7);
+  EXPECT_EQ(*o->contact_sheet, "sheet.png");
+}
+
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
   const std::vector<std::vector<std::string>> bad = {
       {"--bogus"},          {"--esc-at"},           {"--esc-at", "soon"}, {"--esc-at", "-1"},
       {"--esc-at", "nan"},  {"--pools", "64"},      {"--pools", "a,b"},   {"--pools", "1,99999999"},
       {"--env", "NOVALUE"}, {"--env", "=x"},        {"--trace"},
+      {"--snap", "3"},      {"--snap", "3:"},       {"--snap", "x:a.png"}, {"--every", "0"},
+      {"--every", "-2"},    {"--frames"},           {"--contact-sheet"},
   };
   for (const auto& args : bad) {
     std::string error;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/sine_table.h"
+#include "common/tables.h"
 #include "scene_pictures/scene_pictures.h"
 #include "scenes/rotozoom/roto_renderer.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/sine_table.h"
+#include "common/tables.h"
 #include "platform/extender.h"
 #include "platform/io.h"
 #include "player/control.h"

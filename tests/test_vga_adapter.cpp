@@ -2,6 +2,8 @@
 // timing and the scan-line accurate picture.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "vga/adapter/window.h"
 #include "vga/palette.h"
 #include "vga/registers.h"
@@ -97,6 +99,36 @@ TEST(VgaMemory, PlanarPixelsShowThroughTheAttributePalette) {
   EXPECT_EQ(frame.active_height, 200);
   EXPECT_EQ(frame.active_at(0, 0), rgb6(63, 0, 0));
   EXPECT_EQ(frame.active_at(1, 0), rgb6(0, 0, 0));
+}
+
+TEST(VgaMemory, BlockCopiesMatchByteWritesWhateverTheRegisters) {
+  std::vector<std::uint8_t> bytes(1000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 5);
+  struct Setup {
+    bool unchained;
+    std::vector<std::uint16_t> registers;  // index in the low byte
+  };
+  // Plain chain-4, a partial map mask, set/reset with a bit mask, and the
+  // same unchained.
+  const Setup setups[] = {{false, {}},     {false, {0x0502}}, {false, {0x0F01, 0x0A00, 0x3C08}},
+                          {true, {0x0F02}}, {true, {0x0602}},  {true, {0x0F02, 0x0F01, 0x0A00, 0x3C08}}};
+  for (const Setup& setup : setups) {
+    VgaMachine blocks(0x13), singles(0x13);
+    for (VgaMachine* f : {&blocks, &singles}) {
+      pc::CurrentMachine current(f->machine);
+      if (setup.unchained) set_unchained_320x240();
+      for (std::uint16_t r : setup.registers) pc::out_word((r & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, r);
+    }
+    {
+      pc::CurrentMachine current(blocks.machine);
+      pc::video_write_block(123, bytes.data(), bytes.size());
+    }
+    pc::CurrentMachine current(singles.machine);
+    for (std::size_t i = 0; i < bytes.size(); ++i) pc::video_write(static_cast<std::uint32_t>(123 + i), bytes[i]);
+    for (std::uint32_t a = 0; a < 1200; ++a)
+      for (int p = 0; p < 4; ++p)
+        ASSERT_EQ(blocks.vga().memory.plane_byte(p, a), singles.vga().memory.plane_byte(p, a)) << a << " " << p;
+  }
 }
 
 TEST(VgaMemory, OffsetsPastTheWindowAreIgnored) {
@@ -284,4 +316,37 @@ TEST(VgaBios, UnknownPortsAndRegistersAreIgnored) {
   pc::out_byte(0x3CA, 1);
   EXPECT_EQ(pc::in_byte(0x3D5), 0xFF);
   EXPECT_NEAR(f.next_frame().time > 0 ? f.vga().timing().frame_hz() : 0, 70.086, 0.01);
+}
+
+TEST(VgaRobustness, RandomRegisterValuesNeverStopTheBeamOrReachPastMemory) {
+  VgaMachine f(0x13);
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint32_t r = next();
+    switch (r % 8) {
+      case 0: pc::video_write(next() & 0x1FFFF, static_cast<std::uint8_t>(next())); break;
+      case 1: pc::video_read(next() & 0x1FFFF); break;
+      case 2: f.machine.idle_until_event(); break;
+      case 3: pc::in_byte(static_cast<std::uint16_t>(0x3C0 + next() % 27)); break;
+      default: pc::out_byte(static_cast<std::uint16_t>(0x3C0 + next() % 27), static_cast<std::uint8_t>(next()));
+    }
+  }
+  // Every CRTC, sequencer and graphics register at its extremes.
+  pc::out_word(0x3D4, 0x0011);
+  for (const std::uint16_t index_port : {0x3D4, 0x3C4, 0x3CE})
+    for (std::uint8_t reg = 0; reg < 0x19; ++reg)
+      for (const std::uint8_t value : {0x00, 0xFF}) {
+        pc::out_byte(index_port, reg);
+        pc::out_byte(static_cast<std::uint16_t>(index_port + 1), value);
+        f.next_frame();
+      }
+  const std::uint64_t before = f.machine.retraces;
+  for (int i = 0; i < 3; ++i) f.next_frame();
+  EXPECT_EQ(f.machine.retraces, before + 3);
+  f.machine.set_video_mode(0x13);
+  EXPECT_NEAR(f.vga().timing().frame_hz(), 70.086, 0.01);
 }

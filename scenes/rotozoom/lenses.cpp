@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/sine_table.h"
+#include "common/tables.h"
 #include "scenes/rotozoom/roto_renderer.h"
 
 std::int32_t LensTable[kLensCells];

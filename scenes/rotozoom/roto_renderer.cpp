@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/sine_table.h"
+#include "common/tables.h"
 
 std::uint8_t* RotoBuffer = nullptr;
 std::uint8_t* TileTexture = nullptr;

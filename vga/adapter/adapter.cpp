@@ -119,43 +119,45 @@ void Vga::retime() {
   const DisplayTiming next = crtc.timing(misc_output, sequencer);
   const Nanos now = machine_.now();
   const Beam b = beam_at(now);
-  timing_ = next;
-  const std::int64_t line = std::min(b.line, timing_.total_lines - 1);
-  const std::int64_t dot = std::min<std::int64_t>(b.dot, timing_.dots_per_line - 1);
-  anchor_ = now - time_of_tick(line * timing_.dots_per_line + dot, timing_.dot_hz);
-  last_event_ = now;
-  Frame probe;
-  format_frame(probe);
-  if (probe.width != drawing_.width || probe.height != drawing_.height) {
-    format_frame(drawing_);
-    rows_done_ = std::min(drawing_.active_height, timing_.lines_per_row > 0 ? static_cast<int>(line) / timing_.lines_per_row : 0);
+  const std::int64_t line = std::min(b.line, next.total_lines - 1);
+  if (next != timing_) {
+    timing_ = next;
+    const std::int64_t dot = std::min<std::int64_t>(b.dot, timing_.dots_per_line - 1);
+    anchor_ = now - time_of_tick(line * timing_.dots_per_line + dot, timing_.dot_hz);
+    last_event_ = now;
   }
+  const Geometry g = geometry();
+  if (g.width != drawing_.active_width || g.rows != drawing_.active_height) {
+    format_frame(drawing_);
+    rows_done_ = std::min(drawing_.active_height, static_cast<int>(line) / g.lines_per_row);
+  }
+  row_lines_ = g.lines_per_row;
 }
 
 // ---- Frames ----------------------------------------------------------------
 
 // Frame size from the registers: 256-colour characters are four pixels,
 // 16-colour characters eight; text modes show an empty screen of the same
+// proportions. The border rows keep the whole frame in the active area's
 // proportions.
+Vga::Geometry Vga::geometry() const {
+  const bool text = !graphics.graphics();
+  const int lines_per_row = text ? 2 : timing_.lines_per_row;
+  // In half pixels: a 256-colour character is 4 pixels, a 16-colour one 8.
+  const int dots = timing_.chars_per_row * (text ? sequencer.char_dots() : attribute.eight_bit_pixels() ? 8 : 16);
+  const int width = std::clamp(dots / 2, 1, 2048);
+  const int rows = std::clamp(timing_.display_lines / lines_per_row, 1, 2048);
+  return {width, rows, (kBorder * rows + width / 2) / width, lines_per_row};
+}
+
 void Vga::format_frame(Frame& frame) const {
-  int width;
-  int rows;
-  if (!graphics.graphics()) {
-    width = timing_.chars_per_row * sequencer.char_dots() / 2;
-    rows = timing_.display_lines / 2;
-  } else {
-    width = timing_.chars_per_row * (attribute.eight_bit_pixels() ? 4 : 8);
-    rows = timing_.display_lines / timing_.lines_per_row;
-  }
-  width = std::clamp(width, 1, 2048);
-  rows = std::clamp(rows, 1, 2048);
-  const int border_rows = (kBorder * rows + width / 2) / width;
+  const Geometry g = geometry();
   frame.active_x = kBorder;
-  frame.active_y = border_rows;
-  frame.active_width = width;
-  frame.active_height = rows;
-  frame.width = width + 2 * kBorder;
-  frame.height = rows + 2 * border_rows;
+  frame.active_y = g.border_rows;
+  frame.active_width = g.width;
+  frame.active_height = g.rows;
+  frame.width = g.width + 2 * kBorder;
+  frame.height = g.rows + 2 * g.border_rows;
   frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
 }
 
@@ -195,7 +197,7 @@ void Vga::draw_bottom_border() {
 void Vga::catch_up() {
   const Beam b = beam_at(machine_.now());
   int due = drawing_.active_height;
-  if (b.line < timing_.display_lines) due = std::min(due, b.line / timing_.lines_per_row + 1);
+  if (b.line < timing_.display_lines) due = std::min(due, b.line / row_lines_ + 1);
   if (due > rows_done_) {
     draw_rows(rows_done_, due);
     rows_done_ = due;
@@ -357,6 +359,25 @@ void Vga::window_write(std::uint32_t offset, std::uint8_t value) {
     return;
   }
   memory.write(address, value, sequencer.map_mask(), graphics);
+}
+
+void Vga::window_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count) {
+  std::uint32_t address;
+  if (!decode_window(offset, address)) return;
+  count = std::min<std::size_t>(count, kWindowBytes - offset);
+  if (!graphics.writes_bytes_as_is()) {
+    for (std::size_t i = 0; i < count; ++i) window_write(offset + static_cast<std::uint32_t>(i), src[i]);
+    return;
+  }
+  // Plain copies need neither latches nor the write pipeline.
+  const std::uint8_t planes = sequencer.map_mask();
+  for (std::size_t i = 0; i < count; ++i, ++address) {
+    if (!sequencer.chain4()) {
+      memory.poke_planes(address, src[i], planes);
+    } else if (planes & (1 << (address & 3))) {
+      memory.poke(static_cast<int>(address & 3), address & ~3u, src[i]);
+    }
+  }
 }
 
 std::uint8_t Vga::window_read(std::uint32_t offset) {

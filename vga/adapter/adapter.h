@@ -1,7 +1,10 @@
 // The VGA adapter model: plane memory, sequencer, graphics controller, DAC,
 // attribute controller, CRTC, and the beam that scans it all out. Timing
 // and geometry come from the registers; each finished frame goes to
-// `frame_sink` at the start of the vertical retrace.
+// `frame_sink` at the start of the vertical retrace. The picture is kept
+// per row of pixels: a change shows from the first row the beam has not
+// begun. Text mode shows an empty screen; line compare and pixel panning
+// are not modelled (the show uses neither).
 #pragma once
 
 #include <cstdint>
@@ -47,6 +50,9 @@ class Vga : public PortDevice, public TimedDevice {
   // The 64 KB CPU window at linear 0xA0000, through the plane logic.
   void window_write(std::uint32_t offset, std::uint8_t value);
   std::uint8_t window_read(std::uint32_t offset);
+  // `count` bytes to offsets offset, offset + 1, ...; bytes past the end of
+  // the window are dropped.
+  void window_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count);
 
   bool in_retrace() const;
   const DisplayTiming& timing() const { return timing_; }
@@ -75,6 +81,12 @@ class Vga : public PortDevice, public TimedDevice {
     int line;            // scan line within the frame
     int dot;             // master clock within the line
   };
+  struct Geometry {
+    int width;        // active pixels per row
+    int rows;         // active rows
+    int border_rows;  // above and below
+    int lines_per_row;
+  };
   enum Edge : int { kFrameStart = 1, kRetraceStart = 2, kRetraceEnd = 4 };
 
   Beam beam_at(Nanos t) const;
@@ -84,6 +96,7 @@ class Vga : public PortDevice, public TimedDevice {
   void load_mode(std::uint8_t mode);
   void begin_frame();
   void finish_frame();
+  Geometry geometry() const;
   void format_frame(Frame& frame) const;
   void catch_up();
   void draw_rows(int first, int end);
@@ -98,6 +111,7 @@ class Vga : public PortDevice, public TimedDevice {
   Nanos last_event_ = -1;   // latest edge handled
   std::uint16_t latched_start_ = 0;  // start address taken at frame start
   int rows_done_ = 0;       // rows of the current frame already drawn
+  int row_lines_ = 2;       // scan lines per row of the frame
   Frame drawing_;
   Frame shown_;
 };

@@ -55,6 +55,16 @@ void load_ega_colours(Dac& dac) {
   }
 }
 
+// The 200-line 16-colour modes' colours: bits 0-2 blue, green, red at 2/3
+// and bit 4 adding 1/3 to all three, with colour 6 brown, not dark yellow.
+void load_cga_colours(Dac& dac) {
+  for (int i = 0; i < 64; ++i) {
+    const std::uint8_t bright = ((i >> 4) & 1) * 21;
+    const auto level = [&](int bit) { return static_cast<std::uint8_t>(((i >> bit) & 1) * 42 + bright); };
+    dac.set(i, level(2), (i & 0x17) == 6 ? 21 : level(1), level(0));
+  }
+}
+
 }  // namespace
 
 const ModeRegisters* standard_mode(std::uint8_t mode) {
@@ -68,10 +78,8 @@ const ModeRegisters* standard_mode(std::uint8_t mode) {
 
 void load_default_palette(Dac& dac, std::uint8_t mode) {
   for (int i = 0; i < 256; ++i) dac.set(i, 0, 0, 0);
-  if (mode != 0x13) {
-    load_ega_colours(dac);
-    return;
-  }
+  if (mode == 0x0D) return load_cga_colours(dac);
+  if (mode != 0x13) return load_ega_colours(dac);
   // The 16 text colours, a grey ramp, nine hue rings (three intensities,
   // each fully, half and slightly saturated), and eight blacks.
   static constexpr std::uint8_t kText[16][3] = {

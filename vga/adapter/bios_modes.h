@@ -21,8 +21,8 @@ struct ModeRegisters {
 // The standard set of mode 0x13, 0x0D or 3, or nullptr for other modes.
 const ModeRegisters* standard_mode(std::uint8_t mode);
 
-// The BIOS default colours of a mode: the 256-colour set for 0x13, the 64
-// EGA colours (entries 0..63) otherwise.
+// The BIOS default colours of a mode: the 256-colour set for 0x13, 64
+// colours (the rest black) for 0x0D and 3.
 void load_default_palette(Dac& dac, std::uint8_t mode);
 
 }  // namespace pc

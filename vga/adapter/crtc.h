@@ -19,6 +19,7 @@ struct DisplayTiming {
   int retrace_end = 414;             // first line after the retrace
   int lines_per_row = 2;             // scan lines per row of pixels
   int chars_per_row = 80;            // horizontal display end, in characters
+  bool operator==(const DisplayTiming&) const = default;
   double frame_hz() const {
     return static_cast<double>(dot_hz) / static_cast<double>(dots_per_line * total_lines);
   }

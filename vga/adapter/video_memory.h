@@ -23,6 +23,14 @@ class VideoMemory {
   void write_plane(int plane, std::uint32_t address, std::uint8_t value, const GraphicsController& gc);
   std::uint8_t read_plane(int plane, std::uint32_t address);
 
+  // Stores a byte in one plane, bypassing the write logic.
+  void poke(int plane, std::uint32_t address, std::uint8_t value) {
+    bytes_[(address & (kPlaneBytes - 1)) * 4 + plane] = value;
+  }
+  // Stores a byte in every plane of `planes`, bypassing the write logic.
+  void poke_planes(std::uint32_t address, std::uint8_t value, std::uint8_t planes) {
+    store(address, value * 0x01010101u, planes);
+  }
   std::uint8_t plane_byte(int plane, std::uint32_t address) const {
     return bytes_[(address & (kPlaneBytes - 1)) * 4 + plane];
   }

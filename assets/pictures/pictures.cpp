@@ -1,0 +1,13 @@
+#include "assets/pictures/pictures.h"
+
+#include "scene_pictures/scene_pictures.h"
+
+const std::vector<EmbeddedPicture>& embedded_pictures() {
+  static const std::vector<EmbeddedPicture> pictures = {
+      // {"name", Picture, sizeof Picture},
+      {"OpeningPicture1", OpeningPicture1, sizeof OpeningPicture1},
+      {"OpeningPicture2", OpeningPicture2, sizeof OpeningPicture2},
+      {"RotoPicture", RotoPictureImage, sizeof RotoPictureImage},
+  };
+  return pictures;
+}

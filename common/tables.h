@@ -1,0 +1,12 @@
+// The stored cosine wave and the half-amplitude wave built from it.
+#pragma once
+
+#include <cstdint>
+
+// 512 entries per turn: entry i = 512 cos(2 pi i / 512) truncated toward 0.
+extern const std::int16_t SineTable[512];
+
+// 256 entries per turn: entry i = (256 * SineTable[2i]) >> 9.
+extern std::int16_t HalfSineTable[256];
+
+void build_half_sine_table();

@@ -1,0 +1,46 @@
+#include "host/frame_output.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/png.h"
+#include "vga/adapter/adapter.h"
+
+namespace host {
+
+SnapShooter::SnapShooter(pc::Machine& machine, std::vector<Snap> snaps)
+    : machine_(machine), snaps_(std::move(snaps)) {
+  std::stable_sort(snaps_.begin(), snaps_.end(), [](const Snap& a, const Snap& b) { return a.at < b.at; });
+  machine_.scheduler.add(this);
+}
+
+SnapShooter::~SnapShooter() { machine_.scheduler.remove(this); }
+
+pc::Nanos SnapShooter::next_event() const { return next_ < snaps_.size() ? snaps_[next_].at : pc::kNever; }
+
+void SnapShooter::run_event(pc::Nanos now) {
+  for (; next_ < snaps_.size() && snaps_[next_].at <= now; ++next_) {
+    std::string error;
+    if (!write_frame_png(snaps_[next_].path, machine_.vga->shown_frame(), error)) errors_.push_back(error);
+  }
+}
+
+std::vector<std::string> SnapShooter::problems() const {
+  std::vector<std::string> lines = errors_;
+  for (std::size_t i = next_; i < snaps_.size(); ++i) {
+    char text[160];
+    std::snprintf(text, sizeof text, "no snap at %.3f s: the show ended at %.3f s", snaps_[i].at / 1e9,
+                  machine_.now() / 1e9);
+    lines.push_back(std::string(text) + " ('" + snaps_[i].path + "' not written)");
+  }
+  return lines;
+}
+
+void FrameRecorder::operator()(const pc::Frame& frame) {
+  if (!error_.empty() || seen_++ % static_cast<std::uint64_t>(every_) != 0) return;
+  char name[32];
+  std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame.number));
+  write_frame_png(folder_ + name, frame, error_);
+}
+
+}  // namespace host

@@ -1,0 +1,53 @@
+// Frames to PNG files: snapshots at given virtual times, and every Nth
+// displayed frame into a folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "platform/machine.h"
+#include "vga/adapter/frame.h"
+
+namespace host {
+
+// Writes the frame on screen at each snap time. A device on the machine's
+// scheduler, so each snap lands at its exact virtual time.
+class SnapShooter : public pc::TimedDevice {
+ public:
+  SnapShooter(pc::Machine& machine, std::vector<Snap> snaps);
+  ~SnapShooter() override;
+  SnapShooter(const SnapShooter&) = delete;
+  SnapShooter& operator=(const SnapShooter&) = delete;
+
+  pc::Nanos next_event() const override;
+  void run_event(pc::Nanos now) override;
+
+  // One line per snap not written (past the end of the show, or a file
+  // error); empty when all went well.
+  std::vector<std::string> problems() const;
+
+ private:
+  pc::Machine& machine_;
+  std::vector<Snap> snaps_;  // by time
+  std::size_t next_ = 0;
+  std::vector<std::string> errors_;
+};
+
+// Writes every `every`-th frame handed to it as DIR/frame_NNNNNN.png, NNNNNN
+// being the frame's retrace number.
+class FrameRecorder {
+ public:
+  FrameRecorder(std::string folder, int every) : folder_(std::move(folder)), every_(every) {}
+  void operator()(const pc::Frame& frame);
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string folder_;
+  int every_;
+  std::uint64_t seen_ = 0;
+  std::string error_;
+};
+
+}  // namespace host

@@ -1,0 +1,23 @@
+// PNG files of RGB pictures (libpng).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vga/adapter/frame.h"
+
+namespace host {
+
+// Writes `pixels` (0x00RRGGBB, row by row) as an 8-bit RGB PNG. `aspect` is
+// the displayed height of a pixel relative to its width, stored for viewers
+// that honour it. Returns false (and says why in `error`) on failure.
+bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels, double aspect,
+               std::string& error);
+
+// A frame as the monitor shows it, border included, at its own pixel grid.
+bool write_frame_png(const std::string& path, const pc::Frame& frame, std::string& error);
+
+// Displayed height of one frame pixel over its width, for a 4:3 screen.
+double pixel_aspect(const pc::Frame& frame);
+
+}  // namespace host

@@ -1,0 +1,80 @@
+// Snapshots land on the frame shown at their virtual time; snaps the show
+// never reached are reported, not silently dropped.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "host/frame_output.h"
+#include "host/png.h"
+#include "vga/palette.h"
+#include "vga/registers.h"
+#include "vga_fixture.h"
+
+namespace {
+
+// Width and height from a PNG's header, or 0 x 0.
+std::pair<int, int> png_size(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> head(24);
+  in.read(reinterpret_cast<char*>(head.data()), 24);
+  if (!in || head[1] != 'P' || head[2] != 'N' || head[3] != 'G') return {0, 0};
+  const auto be32 = [&](int at) { return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3]; };
+  return {be32(16), be32(20)};
+}
+
+std::string temp_path(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::string("tessera_test_") + name)).string();
+}
+
+}  // namespace
+
+TEST(SnapShooter, WritesTheFrameOnScreenAtEachTime) {
+  VgaMachine f(0x13);
+  const std::string a = temp_path("a.png"), b = temp_path("b.png"), late = temp_path("late.png");
+  std::remove(late.c_str());
+  host::SnapShooter snaps(f.machine, {{300'000'000, b}, {100'000'000, a}, {9'000'000'000, late}});
+  f.machine.advance_to(150'000'000);
+  EXPECT_EQ(png_size(a), std::make_pair(336, 210));
+  set_unchained_320x240();
+  f.machine.advance_to(400'000'000);
+  EXPECT_EQ(png_size(b), std::make_pair(336, 252));
+  const std::vector<std::string> problems = snaps.problems();
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("9.000 s"), std::string::npos) << problems[0];
+  EXPECT_FALSE(std::filesystem::exists(late));
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
+
+TEST(SnapShooter, ReportsAFileThatCannotBeWritten) {
+  VgaMachine f(0x13);
+  host::SnapShooter snaps(f.machine, {{50'000'000, "/nonexistent-folder/x.png"}});
+  f.machine.advance_to(100'000'000);
+  ASSERT_EQ(snaps.problems().size(), 1u);
+  EXPECT_NE(snaps.problems()[0].find("/nonexistent-folder/x.png"), std::string::npos);
+}
+
+TEST(FrameRecorder, WritesEveryNthFrameByRetraceNumber) {
+  VgaMachine f(0x13);
+  const std::filesystem::path dir = temp_path("frames");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  host::FrameRecorder recorder(dir.string(), 3);
+  f.vga().frame_sink = [&](const pc::Frame& frame) { recorder(frame); };
+  const std::uint64_t first = f.machine.retraces + 1;
+  for (int i = 0; i < 7; ++i) wait_retrace();
+  EXPECT_TRUE(recorder.error().empty());
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 3);  // frames first, first + 3, first + 6
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(first + 3));
+  EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+  std::filesystem::remove_all(dir);
+}
