@@ -52,13 +52,20 @@ TEST_F(FadeTest, UploadsEachMixOneTickLaterUpToK62) {
   fade_step = 0;
   pc::out_byte(0x3C8, 0);
   for (int i = 0; i < 768; ++i) pc::out_byte(0x3C9, 42);
+  // An upload is 766 port writes, 1 us each; mixing takes no virtual time.
+  constexpr pc::Nanos kUploadTime = 766'000;
   int uploads = 0;
-  std::array<std::uint8_t, 768> shown = read_dac();
   for (int tick = 1; tick <= 140; ++tick) {
+    const pc::Nanos before = f.machine.now();
     fade_in_step();
+    const pc::Nanos spent = f.machine.now() - before;
+    EXPECT_TRUE(spent == 0 || spent == kUploadTime) << spent;
+    if (spent == kUploadTime) {
+      ++uploads;
+      EXPECT_GE(tick, 2);
+      EXPECT_LE(tick, 127);
+    }
     const auto dac = read_dac();
-    if (dac != shown) ++uploads;
-    shown = dac;
     if (tick == 1) {
       EXPECT_EQ(dac[0], 42);
       continue;
@@ -67,7 +74,7 @@ TEST_F(FadeTest, UploadsEachMixOneTickLaterUpToK62) {
     for (int i = 0; i < 255 * 3; ++i) ASSERT_EQ(dac[i], (target[i] * k) >> 6) << "tick " << tick << " byte " << i;
     for (int i = 255 * 3; i < 768; ++i) ASSERT_EQ(dac[i], 42);
   }
-  EXPECT_GE(uploads, 60);  // k repeats, so some uploads change nothing
+  EXPECT_EQ(uploads, 126);
   EXPECT_EQ(fade_step, kFadeSteps);
   const auto dac = read_dac();
   EXPECT_EQ(dac[0], 61);  // 63 ends at (63 * 62) >> 6
