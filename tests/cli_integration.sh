@@ -16,6 +16,8 @@ check "console lines exactly as printed" 'cmp -s "$tmp/out" "$tmp/expected"'
 check "exit event: end, text mode, 18.2 Hz timer, masks as at start" \
   'tail -n 1 "$tmp/a.jsonl" | grep -q "\"event\":\"exit\",\"reason\":\"end\",\"video_mode\":3,\"pit_mode\":3,\"pit_count\":65536,\"pic_masks\":\[184,255\],\"card_running\":false"'
 check "console events carry the text" 'grep -q "\"event\":\"console\",\"text\":\"Tessera by Seed\"" "$tmp/a.jsonl"'
+check "the opening scene takes 614 frames, the second follows it" \
+  'grep -q "\"event\":\"scene_end\",\"scene\":\"opening\",\"frame\":614," "$tmp/a.jsonl" && grep -q "\"event\":\"scene_start\",\"scene\":\"rotozoom\",\"frame\":614," "$tmp/a.jsonl" && grep -q "\"event\":\"scene_end\",\"scene\":\"rotozoom\"" "$tmp/a.jsonl"'
 
 "$bin" --headless --no-card --trace "$tmp/b.jsonl" >/dev/null 2>&1
 check "identical runs give identical traces" 'cmp -s "$tmp/a.jsonl" "$tmp/b.jsonl"'
