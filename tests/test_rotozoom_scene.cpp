@@ -194,6 +194,8 @@ TEST_F(SceneRun, WithoutMusicEndsAfter1120TicksWipesAndGivesTheTimerBack) {
   EXPECT_LE(scene_clock, 1121u + 5);
   EXPECT_NE(trace.find("\"scene_start\",\"scene\":\"rotozoom\""), std::string::npos) << trace;
   EXPECT_NE(trace.find("\"scene_end\",\"scene\":\"rotozoom\""), std::string::npos);
+  for (const std::uint8_t* buffer : {RotoBuffer, TileTexture, LensBuffer})
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer) % 4, 0u);
   // The 70 Hz tick is back.
   EXPECT_EQ(pc::get_irq_vector(0), tick_handler);
   EXPECT_EQ(f.machine.pit.mode(), 3);

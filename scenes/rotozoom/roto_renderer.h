@@ -9,6 +9,7 @@ inline constexpr int kRotoHeight = 200;
 inline constexpr std::uint32_t kRotoBufferBytes = kRotoWidth * kRotoHeight;  // 51,200
 inline constexpr int kTextureSize = 256;
 inline constexpr int kPictureSize = 128;
+inline constexpr std::uint32_t kTileTextureBytes = 65540;  // asked for; aligned up to 4
 
 // 256 x 200 colour indices, 256 bytes per row.
 extern std::uint8_t* RotoBuffer;

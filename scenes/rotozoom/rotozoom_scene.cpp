@@ -42,9 +42,10 @@ std::uint8_t* alloc_or_die(std::uint32_t size) {
   return block;
 }
 
-// `size` bytes starting at a multiple of 4 (3 more are asked for).
-std::uint8_t* alloc_aligned(std::uint32_t size) {
-  const auto address = reinterpret_cast<std::uintptr_t>(alloc_or_die(size + 3));
+// A block of `requested` bytes, its start moved up to a multiple of 4; the
+// request holds 4 bytes more than the buffer uses.
+std::uint8_t* alloc_aligned(std::uint32_t requested) {
+  const auto address = reinterpret_cast<std::uintptr_t>(alloc_or_die(requested));
   return reinterpret_cast<std::uint8_t*>((address + 3) & ~std::uintptr_t{3});
 }
 
@@ -76,9 +77,9 @@ void set_up() {
   FadeWorkPalette = alloc_or_die(kFadePaletteBytes);
   scene_clock = 0;
   zoom_phase = 0;
-  LensBuffer = alloc_aligned(kLensCells);
+  LensBuffer = alloc_aligned(kLensBufferBytes);
   std::memset(LensBuffer, 0, kLensCells);
-  TileTexture = alloc_aligned(kTextureSize * kTextureSize);
+  TileTexture = alloc_aligned(kTileTextureBytes);
   lens_x[0] = 0;
   lens_dir[0] = lens_dir[1] = 0;
   build_tile_texture(TileTexture, RotoPictureImage + kRixPixels);
@@ -89,7 +90,7 @@ void set_up() {
   load_scene_palette();
   set_overscan(kBorder);
   fill_screen(kBorder);
-  RotoBuffer = alloc_aligned(kRotoBufferBytes);
+  RotoBuffer = alloc_aligned(kRotoBufferBytes + 4);
   fade_step = 0;
   read_dac(FadeTargetPalette);
   black_palette();
