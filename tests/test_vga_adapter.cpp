@@ -191,17 +191,23 @@ TEST(VgaTiming, FrameRatesComeFromTheRegisters) {
     const char* name;
     std::uint8_t mode;
     bool unchained;
+    std::uint8_t misc;  // miscellaneous output to write, or 0
     double hz;
     int lines;
     int rows;
   };
-  // The 320 x 240 set's vertical total 0x20D gives 527 lines.
-  const Case cases[] = {{"mode 0x13", 0x13, false, 70.086, 400, 200},
-                        {"mode 0x0D", 0x0D, false, 70.086, 400, 200},
-                        {"320 x 240", 0x13, true, 59.713, 480, 240}};
+  // The 320 x 240 set's vertical total 0x20D gives 527 lines; text mode
+  // runs 9-dot characters on the 28 MHz clock; clock select bits 2-3 = 1
+  // put mode 0x13 on that clock.
+  const Case cases[] = {{"mode 0x13", 0x13, false, 0, 70.086, 400, 200},
+                        {"mode 0x0D", 0x0D, false, 0, 70.086, 400, 200},
+                        {"320 x 240", 0x13, true, 0, 59.713, 480, 240},
+                        {"mode 3", 0x03, false, 0, 70.087, 400, 200},
+                        {"0x13 at 28 MHz", 0x13, false, 0x67, 78.849, 400, 200}};
   for (const Case& c : cases) {
     VgaMachine f(c.mode);
     if (c.unchained) set_unchained_320x240();
+    if (c.misc != 0) pc::out_byte(0x3C2, c.misc);
     wait_retrace();
     const pc::Nanos first = f.machine.now();
     for (int i = 0; i < 60; ++i) wait_retrace();
