@@ -9,6 +9,7 @@
 #include "common/tables.h"
 #include "platform/extender.h"
 #include "platform/io.h"
+#include "platform/keyboard.h"
 #include "player/control.h"
 #include "scene_pictures/scene_pictures.h"
 #include "scenes/rotozoom/lenses.h"
@@ -244,6 +245,24 @@ TEST_F(SceneState, RunningOutOfMemoryInSetUpIsFatal) {
   }
   EXPECT_EQ(code, 1);
   EXPECT_NE(f.console.find("Couldn't allocate memory for program!"), std::string::npos);
+}
+
+// ESC while the retrace-locked timer runs ends the show at once, with the
+// timer back at 18.2 Hz.
+TEST_F(SceneState, EscDuringTheSecondSceneLeavesTheShow) {
+  VgaMachine f;
+  f.machine.keyboard.schedule(15'000'000'000, pc::Keyboard::kEscPress);
+  int code = -1;
+  try {
+    run_show();
+  } catch (const pc::ExtenderExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(exit_reason, ExitReason::esc);
+  EXPECT_LT(f.machine.now(), 15'100'000'000);
+  EXPECT_EQ(f.machine.video_mode(), 3);
+  EXPECT_EQ(f.machine.pit.reload(), 65536u);
 }
 
 }  // namespace
