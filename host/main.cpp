@@ -1,12 +1,11 @@
 // tessera: the show on the virtual PC, in real time or headless.
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/options.h"
-#include "host/pacer.h"
 #include "host/run.h"
+#include "host/sound.h"
 
 namespace {
 
@@ -40,12 +39,13 @@ int main(int argc, char** argv) {
   }
   host::script_keys(machine, *options);
 
-  std::unique_ptr<host::WallClockPacer> pacer;
-  if (options->headless) {
-    machine.time_limit = kHeadlessTimeLimit;
-  } else {
-    pacer = std::make_unique<host::WallClockPacer>();
-    machine.scheduler.add(pacer.get());
+  if (options->headless) machine.time_limit = kHeadlessTimeLimit;
+  host::SoundSession sound;
+  if (!sound.open(machine, *options, error)) {
+    std::fprintf(stderr, "tessera: %s\n", error.c_str());
+    return host::kExitUsage;
   }
-  return host::run_show_on(machine);
+  const int status = host::run_show_on(machine);
+  sound.finish(machine);
+  return status;
 }

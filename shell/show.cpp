@@ -10,6 +10,8 @@
 #include "platform/machine.h"
 #include "player/card_detect.h"
 #include "player/control.h"
+#include "player/driver.h"
+#include "player/module.h"
 #include "shell/memory.h"
 #include "shell/time_base.h"
 
@@ -68,6 +70,11 @@ void start_up() {
   print_dos(kLastDot);
   install_keyboard_handler();
   install_tick_handler();
+  if (music_on == 1) {
+    load_module();
+    init_card();
+    start_music();
+  }
   mark_memory();
 }
 
@@ -122,6 +129,5 @@ void reset_show_state() {
   GlyphBank = nullptr;
   frame_count = 0;
   scene_clock = 0;
-  music_on = 0;
-  song_position = 0;
+  reset_player_state();
 }
