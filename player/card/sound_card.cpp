@@ -32,7 +32,7 @@ std::uint32_t with_low(std::uint32_t address, std::uint16_t low) { return (addre
 }  // namespace
 
 SoundCard::SoundCard(Machine& machine, std::uint16_t base_port, int /*irq_line: the latch routes it*/)
-    : machine_(machine), base_port_(base_port), memory_(kCardMemoryBytes), mix_left_(kMaxChunk), mix_right_(kMaxChunk) {
+    : machine_(machine), base_port_(base_port), memory_(kCardMemoryBytes + 1), mix_left_(kMaxChunk), mix_right_(kMaxChunk) {
   machine_.bus.map(base_port_, base_port_ + 0x00F, this);
   machine_.bus.map(base_port_ + 0x100, base_port_ + 0x107, this);
   machine_.scheduler.add(this);
@@ -46,6 +46,7 @@ SoundCard::~SoundCard() {
 void SoundCard::set_output(AudioSink* sink, int block_frames) {
   sink_ = sink;
   block_frames_ = std::clamp(block_frames, 1, kMaxChunk);
+  flush_time_ = time_of_tick(frames_done_ + block_frames_, kOutputHz);
 }
 
 bool SoundCard::audible() const {
@@ -53,12 +54,15 @@ bool SoundCard::audible() const {
 }
 
 void SoundCard::catch_up(Nanos now) {
+  if (now < next_frame_time_) return;  // most accesses fall between two frames
   const std::int64_t target = ticks_at(now, kOutputHz);
   while (frames_done_ < target) {
     const int frames = static_cast<int>(std::min<std::int64_t>(target - frames_done_, kMaxChunk));
     render(frames);
     frames_done_ += frames;
   }
+  next_frame_time_ = time_of_tick(frames_done_ + 1, kOutputHz);
+  flush_time_ = time_of_tick(frames_done_ + block_frames_, kOutputHz);
 }
 
 void SoundCard::render(int frames) {
@@ -73,17 +77,19 @@ void SoundCard::render(int frames) {
   }
   if (sink_ == nullptr) return;
   out_.resize(static_cast<std::size_t>(frames) * 2);
-  const bool on = audible();
-  for (int i = 0; i < frames; ++i) {
-    out_[2 * i] = on ? output_sample(mix_left_[i]) : 0;
-    out_[2 * i + 1] = on ? output_sample(mix_right_[i]) : 0;
+  if (audible()) {
+    for (int i = 0; i < frames; ++i) {
+      out_[2 * i] = output_sample(mix_left_[i]);
+      out_[2 * i + 1] = output_sample(mix_right_[i]);
+    }
+  } else {
+    std::fill(out_.begin(), out_.end(), 0);
   }
   sink_->write(out_.data(), static_cast<std::size_t>(frames));
 }
 
 Nanos SoundCard::next_event() const {
-  const Nanos flush = sink_ ? time_of_tick(frames_done_ + block_frames_, kOutputHz) : kNever;
-  return std::min(flush, timer_.next_expiry());
+  return std::min(sink_ ? flush_time_ : kNever, timer_.next_expiry());
 }
 
 void SoundCard::run_event(Nanos now) {
@@ -145,7 +151,12 @@ void SoundCard::write(std::uint16_t port, std::uint8_t value) {
         write_register(register_select_, value, false);
       }
       break;
-    case kMemoryData: memory_[memory_address_ & (kCardMemoryBytes - 1)] = static_cast<std::int8_t>(value); break;
+    case kMemoryData: {
+      const std::uint32_t address = memory_address_ & (kCardMemoryBytes - 1);
+      memory_[address] = static_cast<std::int8_t>(value);
+      if (address == 0) memory_[kCardMemoryBytes] = memory_[0];  // the guard byte interpolation reads
+      break;
+    }
     default: break;  // unused ports ignore writes
   }
 }

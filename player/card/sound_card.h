@@ -92,6 +92,8 @@ class SoundCard : public PortDevice, public TimedDevice {
   AudioSink* sink_ = nullptr;
   int block_frames_ = 512;
   std::int64_t frames_done_ = 0;
+  Nanos next_frame_time_ = 0;  // before this time there is no new frame to render
+  Nanos flush_time_ = kNever;  // when the sink gets its next block
   std::vector<std::int32_t> mix_left_, mix_right_;
   std::vector<std::int16_t> out_;
 };

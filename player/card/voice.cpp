@@ -8,7 +8,6 @@ namespace pc {
 namespace {
 
 constexpr std::uint32_t kFractionBits = 9;
-constexpr std::uint32_t kPositionMask = (kCardMemoryBytes << kFractionBits) - 1;
 
 const std::array<std::int32_t, 4096>& gain_table() {
   static const auto table = [] {
@@ -24,19 +23,40 @@ const std::array<std::int32_t, 4096>& gain_table() {
   return table;
 }
 
-// Constant-power pan law over 0 (left) .. 15 (right).
-std::int32_t pan_gain(std::uint8_t pan, bool right) {
-  const double angle = (pan & 15) / 15.0 * (M_PI / 2);
-  return static_cast<std::int32_t>(std::lround(32768.0 * (right ? std::sin(angle) : std::cos(angle))));
+// Constant-power pan law over 0 (left) .. 15 (right): entry p is the right
+// gain of pan p, and entry 15 - p its left gain.
+const std::array<std::int32_t, 16>& pan_table() {
+  static const auto table = [] {
+    std::array<std::int32_t, 16> t{};
+    for (int p = 0; p < 16; ++p) t[p] = static_cast<std::int32_t>(std::lround(32768.0 * std::sin(p / 15.0 * (M_PI / 2))));
+    return t;
+  }();
+  return table;
 }
 
-// Interpolated sample at a fixed-point position, 16-bit scale.
+// Interpolated sample at a fixed-point position, as sample x 512. `memory`
+// holds one guard byte past the end (a copy of byte 0), so address + 1 is
+// always readable.
 inline std::int32_t sample_at(const std::int8_t* memory, std::uint32_t position) {
   const std::uint32_t address = position >> kFractionBits;
   const std::int32_t a = memory[address];
-  const std::int32_t b = memory[(address + 1) & (kCardMemoryBytes - 1)];
+  const std::int32_t b = memory[address + 1];
   const std::int32_t frac = static_cast<std::int32_t>(position & ((1u << kFractionBits) - 1));
-  return (a << 8) + (((b - a) * frac) >> 1);
+  return (a << kFractionBits) + (b - a) * frac;
+}
+
+// One run of frames at a constant gain. The accumulators never alias the
+// sample bytes, which the compiler cannot know for 8-bit data on its own.
+std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl,
+                      std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int frames) {
+  for (int k = 0; k < frames; ++k) {
+    // sample x 512 x gain / 2^15 = sample x 256 x gain: the 16-bit scale.
+    const std::int32_t s = sample_at(memory, position);
+    left[k] += (s * gl) >> 15;
+    right[k] += (s * gr) >> 15;
+    position += step;
+  }
+  return position;
 }
 
 // The voice reached its end address: wrap to the loop start, or stop there.
@@ -52,8 +72,8 @@ void reach_end(Voice& v) {
 }  // namespace
 
 std::int32_t level_gain(std::uint16_t level) { return gain_table()[level & 0xFFF]; }
-std::int32_t pan_gain_left(std::uint8_t pan) { return pan_gain(pan, false); }
-std::int32_t pan_gain_right(std::uint8_t pan) { return pan_gain(pan, true); }
+std::int32_t pan_gain_left(std::uint8_t pan) { return pan_table()[15 - (pan & 15)]; }
+std::int32_t pan_gain_right(std::uint8_t pan) { return pan_table()[pan & 15]; }
 
 void step_ramp(Voice& v) {
   if (!v.ramping()) return;
@@ -96,8 +116,9 @@ void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int
       done += run;
       continue;
     }
-    const std::int32_t gl = static_cast<std::int32_t>((gain * pan_l) >> 15);
-    const std::int32_t gr = static_cast<std::int32_t>((gain * pan_r) >> 15);
+    // Gains in 1/16384: sample x 512 times gain stays within 31 bits.
+    const std::int32_t gl = static_cast<std::int32_t>((gain * pan_l) >> 17);
+    const std::int32_t gr = static_cast<std::int32_t>((gain * pan_r) >> 17);
     int i = done;
     const int stop = done + run;
     while (i < stop) {
@@ -109,14 +130,7 @@ void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int
         if (until_end < static_cast<std::uint32_t>(span)) span = static_cast<int>(until_end);
       }
       const std::uint32_t step = v.playing() ? advance : 0;
-      std::uint32_t position = v.position;
-      for (int k = 0; k < span; ++k) {
-        const std::int32_t s = sample_at(memory, position & kPositionMask);
-        left[i + k] += static_cast<std::int32_t>((static_cast<std::int64_t>(s) * gl) >> 16);
-        right[i + k] += static_cast<std::int32_t>((static_cast<std::int64_t>(s) * gr) >> 16);
-        position += step;
-      }
-      v.position = position;
+      v.position = mix_run(memory, v.position, step, gl, gr, left + i, right + i, span);
       i += span;
       if (v.playing() && v.position >= v.end) reach_end(v);
     }

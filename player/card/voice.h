@@ -47,6 +47,7 @@ void step_ramp(Voice& v);
 
 // Adds `frames` output frames of the voice to the left/right accumulators
 // (sample x gain, 16-bit scale) and moves the voice on.
+// `memory` is card memory plus one guard byte equal to its first byte.
 void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int32_t* right, int frames);
 
 }  // namespace pc

@@ -58,6 +58,9 @@ int main(int argc, char** argv) {
 
   pc::MachineConfig config;
   config.environment = {"ULTRASND=220,1,1,11,7"};
+  // Patterns are all the memory a module needs: 256 patterns at most.
+  config.low_pool_bytes = 64 * 1024;
+  config.high_pool_bytes = 256 * 1024;
   pc::Machine machine(config);
   pc::CurrentMachine current(machine);
   machine.console_sink = nullptr;
