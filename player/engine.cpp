@@ -59,7 +59,9 @@ void set_sample_bounds(const VoiceState& v) {
 }
 
 // An instrument cell without a note: the new instrument plays on from the
-// byte offset the old one had reached.
+// byte offset the old one had reached. The voice is held while its three
+// addresses change: a running voice could otherwise meet the old end address
+// between the writes, stop there and restart in the wrong sample.
 void swap_instrument(VoiceState& v) {
   std::uint16_t offset = 0;
   // With no previous instrument there is nothing to measure against: offset 0.
@@ -69,6 +71,7 @@ void swap_instrument(VoiceState& v) {
     if (offset >= v.end_offset) offset = static_cast<std::uint16_t>(v.end_offset - 1);
   }
   if (v.sample_offset == 0) v.sample_offset = offset;
+  write_register8(kVoiceControl, kStop);
   write_address(kCurrentAddress, v.start_address + v.sample_offset);
   voice_delay();
   set_sample_bounds(v);
