@@ -15,9 +15,10 @@ bool looped = false;
 }  // namespace
 
 std::string module_problem(const std::uint8_t* bytes, std::size_t size) {
-  if (size < kModuleHeaderBytes) return "too short to be a module";
-  if (std::memcmp(bytes + 1080, "M.K.", 4) != 0) return "not a 31-instrument \"M.K.\" module";
-  if (bytes[950] == 0 || bytes[950] > 128) return "its song length is not 1..128";
+  constexpr const char* kNot = "not a 31-instrument \"M.K.\" module";
+  if (size < kModuleHeaderBytes) return std::string(kNot) + " (shorter than its 1,084-byte header)";
+  if (std::memcmp(bytes + 1080, "M.K.", 4) != 0) return std::string(kNot) + " (no \"M.K.\" at byte 1,080)";
+  if (bytes[950] == 0 || bytes[950] > 128) return std::string(kNot) + " (its song length is not 1..128)";
   return {};
 }
 
