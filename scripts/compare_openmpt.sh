@@ -27,8 +27,8 @@ best_time() {
     start=$(date +%s.%N)
     "$@" >/dev/null 2>&1
     end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" -eq 1 ]; then best=$t; fi
+    t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
   done
   echo "$best"
 }
@@ -39,7 +39,9 @@ cp "$module" "$tmp/theirs.mod"
 theirs=$(best_time openmpt123 --quiet --force --render --filter 2 --samplerate 44100 --no-float --dither 0 \
   --channels 2 "$tmp/theirs.mod")
 seconds=$(soxi -D "$tmp/ours.wav")
-printf 'song length          %8.1f s\n' "$seconds"
-printf 'tessera-modplay      %8.0f x real time (%.3f s)\n' "$(echo "$seconds / $ours" | bc -l)" "$ours"
-printf 'openmpt123 --filter 2%8.0f x real time (%.3f s)\n' "$(echo "$seconds / $theirs" | bc -l)" "$theirs"
-printf 'ratio                %8.2f\n' "$(echo "$theirs / $ours" | bc -l)"
+awk -v s="$seconds" -v ours="$ours" -v theirs="$theirs" 'BEGIN {
+  printf "song length             %8.1f s\n", s
+  printf "tessera-modplay         %8.0f x real time (%.3f s)\n", s / ours, ours
+  printf "openmpt123 --filter 2   %8.0f x real time (%.3f s)\n", s / theirs, theirs
+  printf "speed ratio             %8.2f\n", theirs / ours
+}'
