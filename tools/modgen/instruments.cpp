@@ -142,7 +142,10 @@ void pluck(SynthInstrument& s) {
   const int period = 64, n = 2400;
   std::vector<double> line(period);
   Noise noise;
+  // A softened burst: less hiss in the attack.
   for (double& x : line) x = noise.next();
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < period; ++i) line[i] = 0.5 * (line[i] + line[(i + 1) % period]);
   std::vector<double> v(n);
   for (int i = 0; i < n; ++i) {
     const double a = line[i % period], b = line[(i + 1) % period];
@@ -190,5 +193,8 @@ bool synthesize(const std::string& name, SynthInstrument& out) {
   if (it == recipes.end()) return false;
   out = {};
   it->second(out);
+  // A voice that plays once stops on its last byte and keeps sounding it:
+  // end on silence, or the stopped voice would leave a DC offset.
+  if (out.loop_length == 0) std::fill(out.data.end() - std::min<std::size_t>(out.data.size(), 4), out.data.end(), 0);
   return true;
 }
