@@ -104,3 +104,22 @@ TEST(PlayerTick, CalledDirectlyWithEveryLineMaskedItPlaysOneTick) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SongReached, WithoutMusicEveryPositionIsReached) {
+  FreshMachine f;
+  reset_player_state();
+  EXPECT_TRUE(song_reached(0));
+  EXPECT_TRUE(song_reached(0x12FC));
+  EXPECT_TRUE(song_reached(0xFFFFFFFFu));
+  music_on = 1;
+  EXPECT_TRUE(song_reached(0));
+  EXPECT_FALSE(song_reached(1));
+  song_position = 0x680;
+  EXPECT_TRUE(song_reached(0x680));
+  EXPECT_FALSE(song_reached(0x681));
+  reset_player_state();
+}
+
+}  // namespace
