@@ -89,3 +89,29 @@ TEST(ShowModule, Plays7168TicksThenLoopsToOrder0) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four seconds of the show's music as the card plays it.
+std::vector<std::int16_t> render_music() {
+  CardMachine f;
+  CollectSink sink;
+  f.card.set_output(&sink, 512);
+  start_module(ModuleImage, ModuleImageSize);
+  f.wait(4 * pc::kNanosPerSecond);
+  f.card.catch_up(f.machine.now());
+  f.card.set_output(nullptr);
+  return sink.samples;
+}
+
+TEST(ShowModule, PlaysIdenticallyEveryTimeAndIsNeitherSilentNorClipped) {
+  const auto first = render_music();
+  EXPECT_EQ(first, render_music());
+  ASSERT_GE(first.size(), 2u * 4 * 44100);
+  int peak = 0;
+  for (std::int16_t s : first) peak = std::max(peak, std::abs(int{s}));
+  EXPECT_GT(peak, 8000);
+  EXPECT_LT(peak, 32767);
+}
+
+}  // namespace
