@@ -130,7 +130,11 @@ void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int
         if (until_end < static_cast<std::uint32_t>(span)) span = static_cast<int>(until_end);
       }
       const std::uint32_t step = v.playing() ? advance : 0;
-      v.position = mix_run(memory, v.position, step, gl, gr, left + i, right + i, span);
+      if (gain == 0) {
+        v.position += step * static_cast<std::uint32_t>(span);  // silent: only the position moves
+      } else {
+        v.position = mix_run(memory, v.position, step, gl, gr, left + i, right + i, span);
+      }
       i += span;
       if (v.playing() && v.position >= v.end) reach_end(v);
     }
