@@ -1,6 +1,9 @@
 #include "player/card/sound_card.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/machine.h"
 #include "player/card/registers.h"
@@ -18,6 +21,25 @@ constexpr int kMaxChunk = 1024;
 // 3/8 of the voices' sum: the player's four channels at their loudest
 // (master volume 54, pan 6 or 8) just fit; anything louder saturates.
 std::int16_t output_sample(std::int32_t sum) { return static_cast<std::int16_t>(std::clamp((sum * 3) >> 3, -32768, 32767)); }
+
+// Interleaves the two sums into saturated output frames.
+void convert(const std::int32_t* left, const std::int32_t* right, std::int16_t* out, int frames) {
+  int i = 0;
+#if defined(__SSE2__)
+  // Four frames at a time; the pack instruction saturates exactly as output_sample clamps.
+  const auto scale = [](__m128i sum) { return _mm_srai_epi32(_mm_add_epi32(_mm_slli_epi32(sum, 1), sum), 3); };
+  for (; i + 4 <= frames; i += 4) {
+    const __m128i l = scale(_mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i)));
+    const __m128i r = scale(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i)));
+    const __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi32(l, r), _mm_unpackhi_epi32(l, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), packed);
+  }
+#endif
+  for (; i < frames; ++i) {
+    out[2 * i] = output_sample(left[i]);
+    out[2 * i + 1] = output_sample(right[i]);
+  }
+}
 
 bool is_word_register(std::uint8_t reg) {
   reg &= 0x7F;
@@ -78,10 +100,7 @@ void SoundCard::render(int frames) {
   if (sink_ == nullptr) return;
   out_.resize(static_cast<std::size_t>(frames) * 2);
   if (audible()) {
-    for (int i = 0; i < frames; ++i) {
-      out_[2 * i] = output_sample(mix_left_[i]);
-      out_[2 * i + 1] = output_sample(mix_right_[i]);
-    }
+    convert(mix_left_.data(), mix_right_.data(), out_.data(), frames);
   } else {
     std::fill(out_.begin(), out_.end(), 0);
   }
