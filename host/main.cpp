@@ -8,8 +8,8 @@
 #include "host/contact_sheet.h"
 #include "host/frame_output.h"
 #include "host/options.h"
-#include "host/pacer.h"
 #include "host/run.h"
+#include "host/sound.h"
 #include "host/window.h"
 #include "vga/adapter/adapter.h"
 
@@ -71,21 +71,22 @@ int main(int argc, char** argv) {
 
   host::SnapShooter snaps(machine, options->snaps);
 
-  std::unique_ptr<host::WallClockPacer> pacer;
-  if (options->headless) {
-    machine.time_limit = kHeadlessTimeLimit;
-  } else {
-    pacer = std::make_unique<host::WallClockPacer>();
-    machine.scheduler.add(pacer.get());
+  if (options->headless) machine.time_limit = kHeadlessTimeLimit;
+  // The sound (WAV file, audio device) and the pacer that follows it.
+  host::SoundSession sound;
+  if (!sound.open(machine, *options, error)) {
+    std::fprintf(stderr, "tessera: %s\n", error.c_str());
+    return host::kExitUsage;
   }
-  // Each frame goes to the screen at the wall-clock moment of its retrace.
+  // Each frame goes to the screen when the moment of its retrace is heard.
   machine.vga->frame_sink = [&](const pc::Frame& frame) {
     if (recorder) (*recorder)(frame);
     if (!window) return;
-    if (pacer) pacer->sleep_until(frame.time);
+    if (const host::Pacer* pacer = sound.pacer()) pacer->wait_until(frame.time);
     window->present(frame);
   };
   int status = host::run_show_on(machine);
+  sound.finish(machine);
   std::vector<std::string> problems = snaps.problems();
   if (recorder && !recorder->error().empty()) problems.push_back(recorder->error());
   for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());

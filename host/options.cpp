@@ -84,6 +84,9 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--trace") {
       if (!value(v)) return std::nullopt;
       o.trace_path = v;
+    } else if (a == "--wav") {
+      if (!value(v)) return std::nullopt;
+      o.wav_path = v;
     } else if (a == "--esc-at") {
       if (!value(v)) return std::nullopt;
       pc::Nanos t;
@@ -143,6 +146,8 @@ Runs the show: in a window with sound by default, or headless.
   --headless             no window and no audio device; virtual time runs as
                          fast as it can
   --trace FILE           write a JSON Lines event trace to FILE ('-' = stderr)
+  --wav FILE             write the sound card's output to FILE (44,100 Hz,
+                         16-bit stereo WAV), in a window or headless
   --esc-at SECONDS       press ESC at that virtual time (repeatable)
   --no-card              the machine has no sound card and no ULTRASND
   --env NAME=VALUE       set a variable of the show's DOS environment

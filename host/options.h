@@ -21,6 +21,7 @@ struct Options {
   bool headless = false;
   bool card = true;
   std::optional<std::string> trace_path;  // "-" is standard error
+  std::optional<std::string> wav_path;    // the card's output as a WAV file
   std::vector<pc::Nanos> esc_at;
   std::vector<std::string> environment;   // the show's DOS environment, in order
   std::uint32_t low_pool_kb = 400;

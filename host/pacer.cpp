@@ -7,11 +7,11 @@ namespace host {
 WallClockPacer::WallClockPacer(pc::Nanos step) : step_(step), start_(std::chrono::steady_clock::now()) {}
 
 void WallClockPacer::run_event(pc::Nanos now) {
-  sleep_until(now);
+  wait_until(now);
   next_ = now + step_;
 }
 
-void WallClockPacer::sleep_until(pc::Nanos t) const {
+void WallClockPacer::wait_until(pc::Nanos t) const {
   std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(t));
 }
 

@@ -1,4 +1,4 @@
-// Keeps virtual time in step with the wall clock for a viewer.
+// Keeps virtual time in step with what the viewer sees and hears.
 #pragma once
 
 #include <chrono>
@@ -7,13 +7,21 @@
 
 namespace host {
 
-class WallClockPacer : public pc::TimedDevice {
+// A device that holds virtual time back to the viewer's clock, and lets the
+// window wait until a moment of virtual time is due on screen.
+class Pacer : public pc::TimedDevice {
+ public:
+  // Blocks until the viewer's clock reaches virtual time t.
+  virtual void wait_until(pc::Nanos t) const = 0;
+};
+
+// The wall clock as the viewer's clock (no sound to follow).
+class WallClockPacer : public Pacer {
  public:
   explicit WallClockPacer(pc::Nanos step = 5'000'000);
   pc::Nanos next_event() const override { return next_; }
   void run_event(pc::Nanos now) override;
-  // Sleeps until the wall clock reaches virtual time t.
-  void sleep_until(pc::Nanos t) const;
+  void wait_until(pc::Nanos t) const override;
 
  private:
   pc::Nanos step_;

@@ -9,5 +9,10 @@ extern std::uint32_t song_position;  // player ticks since the card's timer star
 // Yes when no music plays or the song has reached `tick`.
 bool song_reached(std::uint32_t tick);
 
+// Silences the four channels' state before the first tick.
 void start_music();
+// Unhooks the card's line, stops the card and silences every voice.
 void stop_music();
+
+// Puts the whole player back as a fresh program has it.
+void reset_player_state();

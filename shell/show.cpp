@@ -11,6 +11,8 @@
 #include "platform/machine.h"
 #include "player/card_detect.h"
 #include "player/control.h"
+#include "player/driver.h"
+#include "player/module.h"
 #include "scenes/opening/opening_scene.h"
 #include "scenes/rotozoom/lenses.h"
 #include "scenes/rotozoom/rotozoom_scene.h"
@@ -73,6 +75,11 @@ void start_up() {
   print_dos(kLastDot);
   install_keyboard_handler();
   install_tick_handler();
+  if (music_on == 1) {
+    load_module();
+    init_card();
+    start_music();
+  }
   mark_memory();
 }
 
@@ -140,6 +147,5 @@ void reset_show_state() {
   GlyphBank = nullptr;
   frame_count = 0;
   scene_clock = 0;
-  music_on = 0;
-  song_position = 0;
+  reset_player_state();
 }

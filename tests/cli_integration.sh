@@ -52,5 +52,30 @@ status=$?
 check "no display: one line suggesting --headless, status 2" \
   '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q -- "--headless" "$tmp/err"'
 
+# The card's output as WAV: from any run, however it ends.
+wav_ok() { [ "$(soxi -r "$1")" = 44100 ] && [ "$(soxi -c "$1")" = 2 ] && [ "$(soxi -b "$1")" = 16 ]; }
+"$bin" --headless --wav "$tmp/card.wav" >/dev/null 2>&1
+check "--wav writes 44,100 Hz 16-bit stereo" 'wav_ok "$tmp/card.wav"'
+"$bin" --headless --no-card --wav "$tmp/silent.wav" >/dev/null 2>&1
+check "--wav without a card writes a valid silent file" 'wav_ok "$tmp/silent.wav"'
+"$bin" --headless --pools 16,16 --wav "$tmp/fatal.wav" >/dev/null 2>&1
+check "--wav after a fatal end still writes a valid file" 'wav_ok "$tmp/fatal.wav"'
+"$bin" --headless --wav "$tmp/no/such/dir.wav" >/dev/null 2>"$tmp/err"
+status=$?
+check "--wav to an unwritable place exits 2 with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
+
+modplay="$(dirname "$bin")/tools/modplay/tessera-modplay"
+module="$(dirname "$bin")/assets/music/tessera.mod"
+"$modplay" "$module" --wav "$tmp/song.wav" --seconds 3 >/dev/null 2>&1
+status=$?
+check "modplay renders the requested seconds" '[ $status -eq 0 ] && wav_ok "$tmp/song.wav" && [ "$(soxi -s "$tmp/song.wav")" = 132300 ]'
+check "modplay output is not silent" '[ "$(sox "$tmp/song.wav" -n stat 2>&1 | awk "/Maximum amplitude/ {print (\$3 > 0.05)}")" = 1 ]'
+"$modplay" "$tmp/out" --wav "$tmp/x.wav" >/dev/null 2>"$tmp/err"
+status=$?
+check "modplay rejects a file that is no module" '[ $status -eq 1 ] && grep -q "M.K." "$tmp/err"'
+"$modplay" >/dev/null 2>"$tmp/err"
+status=$?
+check "modplay without a module is a usage error" '[ $status -eq 2 ]'
+
 [ $fail -eq 0 ] && echo "cli integration: all passed"
 exit $fail

@@ -1,0 +1,75 @@
+#include "host/wav_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+void put32(std::uint8_t* at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void put16(std::uint8_t* at, std::uint16_t v) {
+  at[0] = static_cast<std::uint8_t>(v);
+  at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+}  // namespace
+
+WavWriter::~WavWriter() { finish(); }
+
+bool WavWriter::open(const std::string& path) {
+  finish();
+  file_ = std::fopen(path.c_str(), "wb");
+  frames_ = 0;
+  if (file_ != nullptr) write_header();
+  return file_ != nullptr;
+}
+
+void WavWriter::write_header() {
+  std::array<std::uint8_t, 44> h{};
+  const std::uint32_t data_bytes = static_cast<std::uint32_t>(frames_ * 4);
+  std::copy_n("RIFF", 4, h.begin());
+  put32(&h[4], 36 + data_bytes);
+  std::copy_n("WAVEfmt ", 8, h.begin() + 8);
+  put32(&h[16], 16);
+  put16(&h[20], 1);  // PCM
+  put16(&h[22], 2);
+  put32(&h[24], kRate);
+  put32(&h[28], kRate * 4);
+  put16(&h[32], 4);
+  put16(&h[34], 16);
+  std::copy_n("data", 4, h.begin() + 36);
+  put32(&h[40], data_bytes);
+  std::fseek(file_, 0, SEEK_SET);
+  std::fwrite(h.data(), 1, h.size(), file_);
+  std::fseek(file_, 0, SEEK_END);
+}
+
+void WavWriter::write(const std::int16_t* frames, std::size_t count) {
+  if (file_ == nullptr) return;
+  // WAV is little-endian, as is every machine this builds for.
+  std::fwrite(frames, 4, count, file_);
+  frames_ += count;
+}
+
+void WavWriter::write_silence(std::size_t count) {
+  const std::vector<std::int16_t> zeros(2 * 4096, 0);
+  while (count > 0) {
+    const std::size_t n = std::min<std::size_t>(count, 4096);
+    write(zeros.data(), n);
+    count -= n;
+  }
+}
+
+void WavWriter::finish() {
+  if (file_ == nullptr) return;
+  write_header();
+  std::fclose(file_);
+  file_ = nullptr;
+}
+
+}  // namespace host

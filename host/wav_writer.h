@@ -1,0 +1,39 @@
+// Writes the card's output to a 44,100 Hz 16-bit stereo WAV file. The header
+// is kept valid: it is rewritten when the writer finishes or is destroyed,
+// however the run ended.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "player/card/sound_card.h"
+
+namespace host {
+
+class WavWriter : public pc::AudioSink {
+ public:
+  static constexpr int kRate = 44'100;
+
+  WavWriter() = default;
+  ~WavWriter() override;
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  // False when the file cannot be created.
+  bool open(const std::string& path);
+  void write(const std::int16_t* frames, std::size_t count) override;
+  // Appends `count` frames of silence.
+  void write_silence(std::size_t count);
+  // Completes the header and closes the file.
+  void finish();
+
+  std::size_t frames() const { return frames_; }
+
+ private:
+  void write_header();
+
+  std::FILE* file_ = nullptr;
+  std::size_t frames_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,145 @@
+#include "player/card/voice.h"
+
+#include <array>
+#include <cmath>
+
+namespace pc {
+
+namespace {
+
+constexpr std::uint32_t kFractionBits = 9;
+
+const std::array<std::int32_t, 4096>& gain_table() {
+  static const auto table = [] {
+    std::array<std::int32_t, 4096> t{};
+    // Exponent 0 is some 90 dB down: silence, so idle voices cost nothing.
+    for (std::uint32_t level = 0x100; level < 4096; ++level) {
+      const double e = level >> 8, m = level & 0xFF;
+      // Full scale (e 15, m 255) is just under 1.0; every step of e halves.
+      t[level] = static_cast<std::int32_t>(std::lround((256.0 + m) / 512.0 * std::ldexp(65536.0, static_cast<int>(e) - 15)));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Constant-power pan law over 0 (left) .. 15 (right): entry p is the right
+// gain of pan p, and entry 15 - p its left gain.
+const std::array<std::int32_t, 16>& pan_table() {
+  static const auto table = [] {
+    std::array<std::int32_t, 16> t{};
+    for (int p = 0; p < 16; ++p) t[p] = static_cast<std::int32_t>(std::lround(32768.0 * std::sin(p / 15.0 * (M_PI / 2))));
+    return t;
+  }();
+  return table;
+}
+
+// Interpolated sample at a fixed-point position, as sample x 512. `memory`
+// holds one guard byte past the end (a copy of byte 0), so address + 1 is
+// always readable.
+inline std::int32_t sample_at(const std::int8_t* memory, std::uint32_t position) {
+  const std::uint32_t address = position >> kFractionBits;
+  const std::int32_t a = memory[address];
+  const std::int32_t b = memory[address + 1];
+  const std::int32_t frac = static_cast<std::int32_t>(position & ((1u << kFractionBits) - 1));
+  return (a << kFractionBits) + (b - a) * frac;
+}
+
+// One run of frames at a constant gain. The accumulators never alias the
+// sample bytes, which the compiler cannot know for 8-bit data on its own.
+std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl,
+                      std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int frames) {
+  for (int k = 0; k < frames; ++k) {
+    // sample x 512 x gain / 2^15 = sample x 256 x gain: the 16-bit scale.
+    const std::int32_t s = sample_at(memory, position);
+    left[k] += (s * gl) >> 15;
+    right[k] += (s * gr) >> 15;
+    position += step;
+  }
+  return position;
+}
+
+// The voice reached its end address: wrap to the loop start, or stop there.
+void reach_end(Voice& v) {
+  if ((v.control & kControlLoop) && v.end > v.loop_start) {
+    v.position = v.loop_start + (v.position - v.end) % (v.end - v.loop_start);
+  } else {
+    v.position = v.end;
+    v.control |= kControlStopped;
+  }
+}
+
+}  // namespace
+
+std::int32_t level_gain(std::uint16_t level) { return gain_table()[level & 0xFFF]; }
+std::int32_t pan_gain_left(std::uint8_t pan) { return pan_table()[15 - (pan & 15)]; }
+std::int32_t pan_gain_right(std::uint8_t pan) { return pan_table()[pan & 15]; }
+
+void step_ramp(Voice& v) {
+  if (!v.ramping()) return;
+  // Rate bits 7..6 choose how often the level moves: every 1, 8, 64 or 512 frames.
+  if (v.ramp_wait > 0) {
+    --v.ramp_wait;
+    return;
+  }
+  v.ramp_wait = static_cast<std::uint16_t>((1u << (3 * (v.ramp_rate >> 6))) - 1);
+  const int step = v.ramp_rate & 0x3F;
+  int level = v.level;
+  if (v.ramp_control & kControlDown) {
+    const int bound = v.ramp_start << 4;
+    level -= step;
+    if (level <= bound) {
+      level = bound;
+      v.ramp_control |= kControlStopped;
+    }
+  } else {
+    const int bound = v.ramp_end << 4;
+    level += step;
+    if (level >= bound) {
+      level = bound;
+      v.ramp_control |= kControlStopped;
+    }
+  }
+  v.level = static_cast<std::uint16_t>(level & 0xFFF);
+}
+
+void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int32_t* right, int frames) {
+  const std::int32_t pan_l = pan_gain_left(v.pan), pan_r = pan_gain_right(v.pan);
+  const std::uint32_t advance = v.frequency >> 1;  // 1/512 sample per frame
+  int done = 0;
+  while (done < frames) {
+    // A ramping voice changes gain every frame; otherwise whole runs share one.
+    const int run = v.ramping() ? 1 : frames - done;
+    step_ramp(v);
+    const std::int64_t gain = level_gain(v.level);
+    if (gain == 0 && !v.playing()) {
+      done += run;
+      continue;
+    }
+    // Gains in 1/16384: sample x 512 times gain stays within 31 bits.
+    const std::int32_t gl = static_cast<std::int32_t>((gain * pan_l) >> 17);
+    const std::int32_t gr = static_cast<std::int32_t>((gain * pan_r) >> 17);
+    int i = done;
+    const int stop = done + run;
+    while (i < stop) {
+      int span = stop - i;
+      if (v.playing() && advance > 0) {
+        // Frames until the position reaches the end address.
+        const std::uint32_t left_over = v.end > v.position ? v.end - v.position : 0;
+        const std::uint32_t until_end = (left_over + advance - 1) / advance;
+        if (until_end < static_cast<std::uint32_t>(span)) span = static_cast<int>(until_end);
+      }
+      const std::uint32_t step = v.playing() ? advance : 0;
+      if (gain == 0) {
+        v.position += step * static_cast<std::uint32_t>(span);  // silent: only the position moves
+      } else {
+        v.position = mix_run(memory, v.position, step, gl, gr, left + i, right + i, span);
+      }
+      i += span;
+      if (v.playing() && v.position >= v.end) reach_end(v);
+    }
+    done = stop;
+  }
+}
+
+}  // namespace pc

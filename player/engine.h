@@ -1,0 +1,59 @@
+// The playback engine: one song tick per call of player_tick, which first
+// writes the previous tick's results to the card and then reads the song.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct VoiceState {
+  std::uint32_t start_address;    // card address of the instrument's first byte
+  std::uint16_t frequency;        // card frequency value written every tick
+  std::uint16_t volume;           // 0..63
+  std::uint16_t previous_volume;  // volume before the last processed tick
+  std::uint16_t finetune_offset;  // start of the finetune row in PeriodTable
+  std::uint16_t loop_start;       // bytes
+  std::uint16_t loop_length;      // bytes
+  std::uint16_t end_offset;       // bytes from start_address to the end address
+  std::uint16_t period;           // 0 before the first note and after a cut
+  std::uint8_t command;           // 0..15
+  std::uint8_t parameter;
+  std::uint8_t vibrato_position;
+  std::uint8_t vibrato_depth;     // 0..15
+  std::uint8_t vibrato_speed;     // speed x 16
+  std::uint16_t porta_target;     // also the period a delayed note starts with
+  std::uint8_t porta_speed;
+  std::uint16_t row_tick;         // 0 on the row's first tick
+  std::uint8_t instrument;        // 0..31, 0 = none yet
+  std::uint8_t previous_instrument;
+  std::array<std::uint16_t, 3> arpeggio_periods;
+  std::uint16_t arpeggio_step;    // 0, 1, 2
+  std::uint16_t trigger;          // 0 nothing, 1 instrument cell without a restart, 2 restart
+  std::uint16_t loop_mode;        // voice control: 0 once, 8 loop
+  std::uint16_t sample_offset;    // byte offset to (re)start at, 0 = none
+};
+
+inline constexpr int kChannels = 4;
+inline constexpr std::uint8_t kTriggerNone = 0;
+inline constexpr std::uint8_t kTriggerInstrument = 1;
+inline constexpr std::uint8_t kTriggerRestart = 2;
+
+extern std::array<VoiceState, kChannels> Voices;
+extern std::uint16_t ticks_per_row;
+extern std::uint16_t tick_countdown;
+extern std::uint16_t current_row;
+extern std::uint16_t order_position;
+extern std::uint16_t break_row;
+extern std::uint8_t* row_pointer;
+extern std::uint16_t channel_mask;
+
+// The card's timer interrupt handler; the closing scene also calls it directly.
+void player_tick();
+void fade_restarting_voices();
+void apply_voices();
+void process_tick();
+
+// Zeroes the song state and every VoiceState (a fresh program).
+void reset_engine_state();
+
+// Volume 0..63 scaled by master_volume: the LevelTable index.
+int scaled_volume(int volume);

@@ -1,0 +1,225 @@
+// The sound card model at the register level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "card_fixture.h"
+#include "platform/extender.h"
+
+namespace {
+
+constexpr pc::Nanos kFrame = pc::kNanosPerSecond / 44100;
+
+int interrupts = 0;
+void counting_handler() {
+  ++interrupts;
+  // Acknowledge timer 2 as the player does, then end the interrupt.
+  pc::out_byte(0x323, 0x45);
+  pc::out_byte(0x325, 0x00);
+  pc::out_byte(0x323, 0x45);
+  pc::out_byte(0x325, 0x08);
+  pc::out_byte(0xA0, 0x20);
+  pc::out_byte(0x20, 0x20);
+}
+
+// Timer 2 at count 0xCC, routed through latch `code`, handler on `line`.
+void start_timer(CardMachine& f, std::uint8_t code, int line) {
+  interrupts = 0;
+  pc::set_irq_vector(line, counting_handler);
+  pc::set_irq_masked(line, false);
+  pc::out_byte(0x220, 0x4B);
+  pc::out_byte(0x22B, code);
+  pc::out_byte(0x220, 0x09);
+  f.run_synth();
+  f.reg8(0x47, 0xCC);
+  f.reg8(0x45, 0x08);
+  pc::out_byte(0x228, 0x04);
+  pc::out_byte(0x229, 0x02);
+  pc::enable_interrupts();
+}
+
+TEST(CardTimer, Count0xCCInterrupts60Point1TimesASecond) {
+  CardMachine f;
+  start_timer(f, 0x45, 11);
+  f.wait(10 * pc::kNanosPerSecond);
+  EXPECT_EQ(interrupts, 600);  // 10 s / 16.64 ms = 600.96
+  f.wait(6 * pc::kNanosPerSecond);
+  EXPECT_EQ(interrupts, 961);
+}
+
+TEST(CardTimer, Line2ArrivesAsLine9) {
+  CardMachine f;
+  start_timer(f, 0x41, 9);
+  f.wait(pc::kNanosPerSecond);
+  EXPECT_EQ(interrupts, 60);
+}
+
+TEST(CardTimer, LatchCode0LeavesTheInterruptUnconnected) {
+  CardMachine f;
+  for (int line : {2, 3, 5, 7, 9, 10, 11, 12, 15}) {
+    pc::set_irq_vector(line, counting_handler);
+    pc::set_irq_masked(line, false);
+  }
+  start_timer(f, 0x00, 11);
+  f.wait(pc::kNanosPerSecond);
+  EXPECT_EQ(interrupts, 0);
+}
+
+TEST(CardTimer, WithoutAcknowledgeNoFurtherInterrupt) {
+  CardMachine f;
+  start_timer(f, 0x45, 11);
+  pc::set_irq_vector(11, [] {
+    ++interrupts;
+    pc::out_byte(0xA0, 0x20);
+    pc::out_byte(0x20, 0x20);
+  });
+  f.wait(pc::kNanosPerSecond);
+  EXPECT_EQ(interrupts, 1);
+}
+
+TEST(CardReset, StopsSynthesizerAndTimer) {
+  CardMachine f;
+  start_timer(f, 0x45, 11);
+  EXPECT_TRUE(f.card.running());
+  f.wait(pc::kNanosPerSecond / 10);
+  const int before = interrupts;
+  f.reg8(0x4C, 0x00);
+  EXPECT_FALSE(f.card.running());
+  f.wait(pc::kNanosPerSecond);
+  EXPECT_EQ(interrupts, before);
+}
+
+TEST(CardRamp, Moves63UnitsPerFrameAndStopsAtTheBound) {
+  CardMachine f;
+  f.run_synth();
+  f.select(3);
+  f.reg16(0x09, 0x0E00);
+  f.reg8(0x06, 0x3F);
+  f.reg8(0x07, 0x0E);
+  f.reg8(0x08, 0xFF);
+  f.reg8(0x0D, 0x00);  // upward
+  const std::int64_t start = f.card.frames_rendered();
+  f.wait(20 * kFrame);
+  const int level = f.read16(0x89) >> 4;
+  const auto frames = f.card.frames_rendered() - start;
+  EXPECT_NEAR(level, 0xE0 + 63 * frames, 63);
+  f.wait(62 * kFrame);  // 3,856 units: about 1.4 ms for the whole swing
+  EXPECT_EQ(f.read16(0x89), 0xFF00);
+  EXPECT_TRUE(f.read16(0x8D) & 0x01);  // stopped
+  f.reg8(0x0D, 0x40);                    // downward to the ramp start
+  f.wait(100 * kFrame);
+  EXPECT_EQ(f.read16(0x89), 0x0E00);
+}
+
+TEST(CardVoice, StopsAtTheEndAddressOrLoops) {
+  CardMachine f;
+  f.poke(0x100, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120});
+  f.run_synth();
+  for (int voice : {0, 1}) {
+    f.select(voice);
+    f.address(0x0A, 0x100);
+    f.address(0x02, 0x104);
+    f.address(0x04, 0x10A);
+    f.reg16(0x01, 1024);  // one sample per frame
+    f.reg8(0x00, voice == 0 ? 0x00 : 0x08);
+  }
+  f.wait(200 * kFrame);
+  f.select(0);
+  EXPECT_EQ(f.read16(0x8A), 0x10A >> 7);
+  EXPECT_EQ(f.read16(0x8B), (0x10A & 0x7F) << 9);
+  EXPECT_TRUE(f.read16(0x80) & 0x01);
+  f.select(1);
+  const std::uint32_t position = (f.read16(0x8A) << 7) | (f.read16(0x8B) >> 9);
+  EXPECT_GE(position, 0x104u);
+  EXPECT_LT(position, 0x10Au);
+  EXPECT_FALSE(f.read16(0x80) & 0x01);
+}
+
+TEST(CardVoice, ControlThreeFreezesTheVoice) {
+  CardMachine f;
+  f.run_synth();
+  f.select(2);
+  f.address(0x0A, 0x50);
+  f.address(0x04, 0x5000);
+  f.reg16(0x01, 2048);
+  f.reg8(0x00, 0x00);
+  f.wait(50 * kFrame);
+  f.reg8(0x00, 0x03);
+  const std::uint16_t low = f.read16(0x8B), high = f.read16(0x8A);
+  f.wait(50 * kFrame);
+  EXPECT_EQ(f.read16(0x8B), low);
+  EXPECT_EQ(f.read16(0x8A), high);
+}
+
+TEST(CardVoice, AddressReadsBackAs16BitsOfTheSampleAddress) {
+  CardMachine f;
+  f.select(5);
+  f.address(0x0A, 0x12345);
+  const std::uint16_t high = f.read16(0x8A), low = f.read16(0x8B);
+  EXPECT_EQ(static_cast<std::uint16_t>((high << 7) | ((low >> 9) & 0x7F)), 0x2345);
+}
+
+TEST(CardOutput, FullLevelSaturatesWithoutWrapping) {
+  CardMachine f;
+  CollectSink sink;
+  f.card.set_output(&sink, 256);
+  std::vector<std::int8_t> loud(64, 127);
+  f.poke(0, loud);
+  pc::out_byte(0x220, 0x09);  // line output on
+  f.run_synth();
+  for (int voice = 0; voice < 14; ++voice) {
+    f.select(voice);
+    f.address(0x0A, 0);
+    f.address(0x02, 0);
+    f.address(0x04, 60);
+    f.reg16(0x09, 0xFFF0);
+    f.reg8(0x0C, 15);
+    f.reg16(0x01, 512);
+    f.reg8(0x00, 0x08);
+  }
+  const std::size_t before = sink.samples.size();
+  f.wait(pc::kNanosPerSecond / 100);
+  ASSERT_GT(sink.samples.size(), before + 200);
+  for (std::size_t i = before + 100; i < sink.samples.size(); i += 2) {
+    EXPECT_EQ(sink.samples[i + 1], 32767);  // right: saturated, never wrapped
+    EXPECT_GE(sink.samples[i], 0);         // left: pan 15 gives nothing
+  }
+}
+
+TEST(CardOutput, OneVoiceAtFullLevelIsUnclippedAndInterpolated) {
+  CardMachine f;
+  CollectSink sink;
+  f.card.set_output(&sink, 64);
+  f.poke(0, {0, 100, 0, -100});
+  pc::out_byte(0x220, 0x09);
+  f.run_synth();
+  f.select(0);
+  f.address(0x0A, 0);
+  f.address(0x02, 0);
+  f.address(0x04, 4);
+  f.reg16(0x09, 0xFFF0);
+  f.reg8(0x0C, 0);
+  f.reg16(0x01, 512);  // half a sample per frame: every other frame lies between two bytes
+  const std::size_t start = sink.samples.size();
+  f.reg8(0x00, 0x08);
+  f.wait(pc::kNanosPerSecond / 100);
+  std::int16_t peak = 0;
+  bool halfway = false;
+  for (std::size_t i = start; i < sink.samples.size(); i += 2) {
+    peak = std::max(peak, sink.samples[i]);
+    halfway |= std::abs(sink.samples[i] - peak / 2) < 200 && sink.samples[i] > 1000;
+  }
+  EXPECT_GT(peak, 9000);
+  EXPECT_LT(peak, 32767);
+  EXPECT_TRUE(halfway);
+}
+
+TEST(CardPorts, UnknownPortsAndRegistersAreIgnored) {
+  CardMachine f;
+  for (int reg = 0; reg < 256; ++reg) f.reg16(static_cast<std::uint8_t>(reg), 0xFFFF);
+  for (int port = 0x220; port <= 0x22F; ++port) pc::out_byte(static_cast<std::uint16_t>(port), 0xFF);
+  EXPECT_EQ(pc::in_byte(0x22E), 0xFF);
+  f.wait(pc::kNanosPerSecond / 10);
+}
+
+}  // namespace
