@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/extender.h"
+#include "shell/show.h"
 
 namespace {
 std::uint8_t* marked_low = nullptr;
@@ -13,6 +14,17 @@ void mark_memory() {
   const pc::MemoryPools& pools = pc::memory_pools();
   marked_low = pools.low_current;
   marked_high = pools.high_current;
+}
+
+std::uint8_t* alloc_or_fatal(std::uint32_t size) {
+  std::uint8_t* block = pc::alloc_block(size);
+  if (block == nullptr) fatal_no_memory();
+  return block;
+}
+
+std::uint8_t* alloc_aligned_or_fatal(std::uint32_t requested) {
+  const auto address = reinterpret_cast<std::uintptr_t>(alloc_or_fatal(requested));
+  return reinterpret_cast<std::uint8_t*>((address + 3) & ~std::uintptr_t{3});
 }
 
 void release_to_mark() {

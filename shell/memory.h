@@ -1,5 +1,13 @@
 // The show's single memory mark over the extender's two pools.
 #pragma once
 
+#include <cstdint>
+
 void mark_memory();
 void release_to_mark();
+
+// alloc_block, or fatal_no_memory when the pools are exhausted.
+std::uint8_t* alloc_or_fatal(std::uint32_t size);
+// A block of `requested` bytes with its start moved up to a multiple of 4
+// (the request must hold the 3 bytes this may cost); fatal when it fails.
+std::uint8_t* alloc_aligned_or_fatal(std::uint32_t requested);

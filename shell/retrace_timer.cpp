@@ -4,6 +4,7 @@
 #include "platform/pic.h"
 #include "platform/pit.h"
 #include "shell/time_base.h"
+#include "vga/registers.h"
 
 std::uint16_t retrace_period = 0;
 pc::IrqHandler saved_timer_vector = nullptr;
@@ -11,19 +12,15 @@ pc::IrqHandler saved_timer_vector = nullptr;
 namespace {
 void no_frame_step() {}
 
-constexpr std::uint16_t kInputStatus1 = 0x3DA;
-constexpr std::uint8_t kVerticalRetrace = 0x08;
 constexpr std::uint8_t kTimerControlOneShot = 0x30;  // channel 0, low/high byte, mode 0
 constexpr std::uint16_t kRetraceLead = 0xC0;          // clocks before the retrace
 
-bool in_retrace() { return (pc::in_byte(kInputStatus1) & kVerticalRetrace) != 0; }
-
 void wait_retrace_end() {
-  while (in_retrace()) pc::idle_until_event();
+  while (in_vertical_retrace()) pc::idle_until_event();
 }
 
 void wait_retrace_start() {
-  while (!in_retrace()) pc::idle_until_event();
+  while (!in_vertical_retrace()) pc::idle_until_event();
 }
 
 void load_timer_count(std::uint16_t count) {
@@ -60,7 +57,7 @@ void start_retrace_timer() {
 
 void retrace_timer_handler() {
   // Came late (inside the retrace): pull back 7 clocks; else creep 1 closer.
-  if (in_retrace())
+  if (in_vertical_retrace())
     retrace_period = static_cast<std::uint16_t>(retrace_period - 7);
   else
     retrace_period = static_cast<std::uint16_t>(retrace_period + 1);

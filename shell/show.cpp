@@ -20,6 +20,7 @@
 #include "shell/time_base.h"
 #include "shell/video_mode.h"
 #include "vga/palette.h"
+#include "vga/ports.h"
 #include "vga/registers.h"
 
 ExitReason exit_reason = ExitReason::end;
@@ -46,12 +47,6 @@ void print_char(char c) {
   pc::real_int(pc::Dos::kDosInterrupt, regs);
 }
 
-std::uint8_t* alloc_or_die(std::uint32_t size) {
-  std::uint8_t* block = pc::alloc_block(size);
-  if (block == nullptr) fatal_no_memory();
-  return block;
-}
-
 // Music off, timer to 18.2 Hz, back to DOS.
 [[noreturn]] void leave(int code) {
   if (music_on == 1) stop_music();
@@ -61,11 +56,9 @@ std::uint8_t* alloc_or_die(std::uint32_t size) {
 
 void start_up() {
   pc::enable_interrupts();
-  GlyphBank = alloc_or_die(kGlyphBankBytes);
+  GlyphBank = alloc_or_fatal(kGlyphBankBytes);
   expand_font();
-  // Room for aligning the start to a multiple of 4.
-  std::uint8_t* screen = alloc_or_die(kVirtualScreenBytes + 3);
-  VirtualScreen = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(screen) + 3) & ~std::uintptr_t{3});
+  VirtualScreen = alloc_aligned_or_fatal(kVirtualScreenBytes + 3);
   build_lens_table();
   if (!detect_card()) report_no_sound_card();
   print_dos(kBanner);
@@ -97,8 +90,8 @@ void print_dos(const char* text) {
 void blank_screen() {
   set_video_mode(kPlanarMode);
   reset_attribute_palette();
-  pc::out_byte(0x3C8, 0);
-  for (int i = 0; i < 17 * 3; ++i) pc::out_byte(0x3C9, 0);
+  pc::out_byte(vga_port::kDacWriteIndex, 0);
+  for (int i = 0; i < 17 * 3; ++i) pc::out_byte(vga_port::kDacData, 0);
   set_overscan(16);
 }
 

@@ -1,11 +1,12 @@
 #include "vga/palette.h"
 
 #include "platform/io.h"
+#include "vga/ports.h"
+
+using vga_port::kDacData;
+using vga_port::kDacWriteIndex;
 
 namespace {
-
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
 
 // The two passes: first the weighted a into destination, then the weighted
 // b added on top; a "single" operand is one colour repeated.

@@ -1,33 +1,27 @@
 #include "vga/registers.h"
 
 #include "platform/io.h"
+#include "vga/ports.h"
+
+using namespace vga_port;
 
 namespace {
 
-constexpr std::uint16_t kAttribute = 0x3C0;
-constexpr std::uint16_t kSequencerIndex = 0x3C4;
-constexpr std::uint16_t kSequencerData = 0x3C5;
-constexpr std::uint16_t kGraphicsIndex = 0x3CE;
-constexpr std::uint16_t kGraphicsData = 0x3CF;
-constexpr std::uint16_t kCrtcIndex = 0x3D4;
-constexpr std::uint16_t kCrtcData = 0x3D5;
-constexpr std::uint16_t kInputStatus1 = 0x3DA;
-constexpr std::uint8_t kVerticalRetrace = 0x08;
 constexpr std::uint8_t kDisplayOn = 0x20;  // attribute index bit 5
 constexpr std::uint8_t kOverscanRegister = 0x11;
 
-bool in_retrace() { return (pc::in_byte(kInputStatus1) & kVerticalRetrace) != 0; }
+}  // namespace
 
 void write_indexed(std::uint16_t index_port, std::uint16_t data_port, std::uint8_t index, std::uint8_t value) {
   pc::out_byte(index_port, index);
   pc::out_byte(data_port, value);
 }
 
-}  // namespace
+bool in_vertical_retrace() { return (pc::in_byte(kInputStatus1) & kVerticalRetrace) != 0; }
 
 void wait_retrace() {
-  while (in_retrace()) pc::idle_until_event();
-  while (!in_retrace()) pc::idle_until_event();
+  while (in_vertical_retrace()) pc::idle_until_event();
+  while (!in_vertical_retrace()) pc::idle_until_event();
 }
 
 void set_overscan(std::uint8_t colour) {

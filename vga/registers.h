@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// Writes `value` to register `index` behind an index/data port pair.
+void write_indexed(std::uint16_t index_port, std::uint16_t data_port, std::uint8_t index, std::uint8_t value);
+// Whether input status 1 shows the vertical retrace now.
+bool in_vertical_retrace();
+
 // Returns at the start of the next vertical retrace (a whole frame later
 // when called during one).
 void wait_retrace();

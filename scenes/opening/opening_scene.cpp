@@ -6,19 +6,16 @@
 #include "shell/video_mode.h"
 #include "vga/adapter/window.h"
 #include "vga/palette.h"
+#include "vga/ports.h"
 #include "vga/registers.h"
+
+using namespace vga_port;
 
 std::uint16_t EaseTable[64];
 const std::uint8_t* opening_picture = nullptr;
 
 namespace {
 
-constexpr std::uint16_t kSequencerIndex = 0x3C4;
-constexpr std::uint16_t kSequencerData = 0x3C5;
-constexpr std::uint16_t kMiscOutput = 0x3C2;
-constexpr std::uint16_t kCrtcIndex = 0x3D4;
-constexpr std::uint16_t kCrtcData = 0x3D5;
-constexpr std::uint8_t kMapMask = 0x02;
 constexpr std::uint8_t kAllPlanes = 0x0F;
 
 constexpr int kBytesPerLine = 80;
@@ -35,11 +32,6 @@ constexpr std::uint8_t kBlack[3] = {0, 0, 0};
 // lines of 320 pixels at 60 Hz, byte addressing, 80 bytes per line.
 constexpr std::uint8_t kCrtc320x240[][2] = {{0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA}, {0x11, 0xAC},
                                             {0x12, 0xDF}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}};
-
-void write_indexed(std::uint16_t index_port, std::uint16_t data_port, std::uint8_t index, std::uint8_t value) {
-  pc::out_byte(index_port, index);
-  pc::out_byte(data_port, value);
-}
 
 void set_map_mask(std::uint8_t planes) { write_indexed(kSequencerIndex, kSequencerData, kMapMask, planes); }
 

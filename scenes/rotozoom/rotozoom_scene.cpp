@@ -12,10 +12,14 @@
 #include "shell/retrace_timer.h"
 #include "shell/show.h"
 #include "shell/time_base.h"
+#include "shell/memory.h"
 #include "shell/video_mode.h"
 #include "vga/adapter/window.h"
 #include "vga/palette.h"
+#include "vga/ports.h"
 #include "vga/registers.h"
+
+using namespace vga_port;
 
 std::uint8_t* FadeTargetPalette = nullptr;
 std::uint8_t* FadeWorkPalette = nullptr;
@@ -23,9 +27,6 @@ std::uint16_t fade_step = 0;
 
 namespace {
 
-constexpr std::uint16_t kDacReadIndex = 0x3C7;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
 constexpr int kPictureColours = 127;  // 0..126; 128..254 are their tinted copies
 constexpr int kTintBase = 128;
 constexpr int kFadedColours = 255;
@@ -35,19 +36,6 @@ constexpr int kScreenWidth = 320;
 constexpr int kWindowLeft = 32;
 constexpr std::uint32_t kScreenBytes = 64000;
 constexpr int kWipeBand = 48;
-
-std::uint8_t* alloc_or_die(std::uint32_t size) {
-  std::uint8_t* block = pc::alloc_block(size);
-  if (block == nullptr) fatal_no_memory();
-  return block;
-}
-
-// A block of `requested` bytes, its start moved up to a multiple of 4; the
-// request holds 4 bytes more than the buffer uses.
-std::uint8_t* alloc_aligned(std::uint32_t requested) {
-  const auto address = reinterpret_cast<std::uintptr_t>(alloc_or_die(requested));
-  return reinterpret_cast<std::uint8_t*>((address + 3) & ~std::uintptr_t{3});
-}
 
 // Colours 0..126 of the picture, then their copies with red and green at
 // three quarters, then black.
@@ -73,13 +61,13 @@ void fill_screen(std::uint8_t colour) {
 }
 
 void set_up() {
-  FadeTargetPalette = alloc_or_die(kFadePaletteBytes);
-  FadeWorkPalette = alloc_or_die(kFadePaletteBytes);
+  FadeTargetPalette = alloc_or_fatal(kFadePaletteBytes);
+  FadeWorkPalette = alloc_or_fatal(kFadePaletteBytes);
   scene_clock = 0;
   zoom_phase = 0;
-  LensBuffer = alloc_aligned(kLensBufferBytes);
+  LensBuffer = alloc_aligned_or_fatal(kLensBufferBytes);
   std::memset(LensBuffer, 0, kLensCells);
-  TileTexture = alloc_aligned(kTileTextureBytes);
+  TileTexture = alloc_aligned_or_fatal(kTileTextureBytes);
   lens_x[0] = 0;
   lens_dir[0] = lens_dir[1] = 0;
   build_tile_texture(TileTexture, RotoPictureImage + kRixPixels);
@@ -90,7 +78,7 @@ void set_up() {
   load_scene_palette();
   set_overscan(kBorder);
   fill_screen(kBorder);
-  RotoBuffer = alloc_aligned(kRotoBufferBytes + 4);
+  RotoBuffer = alloc_aligned_or_fatal(kRotoBufferBytes + 4);
   fade_step = 0;
   read_dac(FadeTargetPalette);
   black_palette();
