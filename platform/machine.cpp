@@ -46,7 +46,7 @@ void Machine::advance_to(Nanos t) {
     scheduler.run_until(std::max(next, now()));
     deliver_interrupts();
   }
-  scheduler.run_until(t);
+  scheduler.skip_to(t);
   deliver_interrupts();
 }
 
