@@ -52,10 +52,12 @@ inline std::int32_t sample_at(const std::int8_t* memory, std::uint32_t position)
 #if defined(__SSE2__)
 // Four frames of one run: the interpolation as one multiply-add over
 // (a, b) x (512 - frac, frac), which is exactly (a << 9) + (b - a) x frac,
-// then the two gains. Only the sample fetches go one by one.
-std::uint32_t mix_four_at_a_time(const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step,
-                                 std::int32_t gl, std::int32_t gr, std::int32_t* __restrict left,
-                                 std::int32_t* __restrict right, int quads) {
+// then the two gains. Only the sample fetches go one by one. Processors
+// with SSE4.1 get a clone that multiplies 32-bit lanes in one instruction.
+__attribute__((target_clones("sse4.1", "default"))) std::uint32_t mix_four_at_a_time(
+    const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl, std::int32_t gr,
+    std::int32_t* __restrict left, std::int32_t* __restrict right, int quads) {
+  using Lanes = std::int32_t __attribute__((vector_size(16)));  // the compiler's multiply for 4 x 32 bits
   const auto pair_at = [memory](std::uint32_t p) {
     std::uint16_t ab;  // byte a, then byte b: a little-endian 16-bit load
     std::memcpy(&ab, memory + (p >> kFractionBits), 2);
@@ -63,13 +65,6 @@ std::uint32_t mix_four_at_a_time(const std::int8_t* __restrict memory, std::uint
   };
   const __m128i fraction_mask = _mm_set1_epi32((1 << kFractionBits) - 1);
   const __m128i one = _mm_set1_epi32(1 << kFractionBits);
-  const __m128i gain_l = _mm_set1_epi32(gl), gain_r = _mm_set1_epi32(gr);
-  // 32-bit products (the low halves, the same signed or not) of two pairs of lanes at a time.
-  const auto times = [](__m128i x, __m128i g) {
-    const __m128i even = _mm_mul_epu32(x, g);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), g);
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, 0x08), _mm_shuffle_epi32(odd, 0x08));
-  };
   __m128i positions = _mm_setr_epi32(static_cast<int>(position), static_cast<int>(position + step),
                                      static_cast<int>(position + 2 * step), static_cast<int>(position + 3 * step));
   const __m128i advance = _mm_set1_epi32(static_cast<int>(4 * step));
@@ -81,11 +76,11 @@ std::uint32_t mix_four_at_a_time(const std::int8_t* __restrict memory, std::uint
     const __m128i pairs = _mm_srai_epi16(_mm_unpacklo_epi8(raw, raw), 8);
     const __m128i frac = _mm_and_si128(positions, fraction_mask);
     const __m128i weights = _mm_or_si128(_mm_sub_epi32(one, frac), _mm_slli_epi32(frac, 16));
-    const __m128i s = _mm_madd_epi16(pairs, weights);
+    const Lanes s = reinterpret_cast<Lanes>(_mm_madd_epi16(pairs, weights));
     auto* l = reinterpret_cast<__m128i*>(left + 4 * q);
     auto* r = reinterpret_cast<__m128i*>(right + 4 * q);
-    _mm_storeu_si128(l, _mm_add_epi32(_mm_loadu_si128(l), _mm_srai_epi32(times(s, gain_l), 15)));
-    _mm_storeu_si128(r, _mm_add_epi32(_mm_loadu_si128(r), _mm_srai_epi32(times(s, gain_r), 15)));
+    _mm_storeu_si128(l, _mm_add_epi32(_mm_loadu_si128(l), reinterpret_cast<__m128i>((s * gl) >> 15)));
+    _mm_storeu_si128(r, _mm_add_epi32(_mm_loadu_si128(r), reinterpret_cast<__m128i>((s * gr) >> 15)));
     positions = _mm_add_epi32(positions, advance);
     position += 4 * step;
   }
