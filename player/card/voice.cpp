@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
 
@@ -49,7 +49,7 @@ inline std::int32_t sample_at(const std::int8_t* memory, std::uint32_t position)
   return (a << kFractionBits) + (b - a) * frac;
 }
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 // Four frames of one run: the interpolation as one multiply-add over
 // (a, b) x (512 - frac, frac), which is exactly (a << 9) + (b - a) x frac,
 // then the two gains. Only the sample fetches go one by one. Processors
@@ -93,7 +93,7 @@ __attribute__((target_clones("sse4.1", "default"))) std::uint32_t mix_four_at_a_
 std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl,
                       std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int frames) {
   int k = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
   k = frames & ~3;
   position = mix_four_at_a_time(memory, position, step, gl, gr, left, right, frames / 4);
 #endif
