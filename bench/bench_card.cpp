@@ -20,6 +20,7 @@ class NullSink : public pc::AudioSink {
 void BM_CardMixesShowModule(benchmark::State& state) {
   pc::MachineConfig config;
   config.environment = {"ULTRASND=220,1,1,11,7"};
+  config.display = false;  // as tessera-modplay: the card alone
   pc::Machine machine(config);
   pc::CurrentMachine current(machine);
   machine.console_sink = nullptr;

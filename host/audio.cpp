@@ -1,23 +1,72 @@
 #include "host/audio.h"
 
-#include <SDL.h>
+#include <SDL.h>  // types and constants; the calls go through the table below
+#include <dlfcn.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
+#include <type_traits>
 
 namespace host {
 
+// The SDL2 audio calls, looked up when a device is first opened, so that a
+// program that only writes files never loads SDL2 and the forty-odd
+// libraries behind it (some 4 ms of start-up).
+struct SdlAudio {
+  decltype(&SDL_InitSubSystem) init_subsystem;
+  decltype(&SDL_QuitSubSystem) quit_subsystem;
+  decltype(&SDL_GetError) get_error;
+  decltype(&SDL_OpenAudioDevice) open_device;
+  decltype(&SDL_CloseAudioDevice) close_device;
+  decltype(&SDL_QueueAudio) queue_audio;
+  decltype(&SDL_GetQueuedAudioSize) queued_audio_size;
+  decltype(&SDL_PauseAudioDevice) pause_device;
+};
+
+namespace {
+
+// The table, or null (with the reason in `error`) when SDL2 cannot be loaded.
+const SdlAudio* sdl_audio(std::string& error) {
+  static std::string failure;
+  static const SdlAudio* const loaded = []() -> const SdlAudio* {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (library == nullptr) {
+      failure = dlerror();
+      return nullptr;
+    }
+    const auto symbol = [library](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      return function != nullptr;
+    };
+    static SdlAudio table{};
+    if (symbol(table.init_subsystem, "SDL_InitSubSystem") && symbol(table.quit_subsystem, "SDL_QuitSubSystem") &&
+        symbol(table.get_error, "SDL_GetError") && symbol(table.open_device, "SDL_OpenAudioDevice") &&
+        symbol(table.close_device, "SDL_CloseAudioDevice") && symbol(table.queue_audio, "SDL_QueueAudio") &&
+        symbol(table.queued_audio_size, "SDL_GetQueuedAudioSize") && symbol(table.pause_device, "SDL_PauseAudioDevice")) {
+      return &table;
+    }
+    failure = "SDL2 lacks the audio queue calls";
+    return nullptr;
+  }();
+  if (loaded == nullptr) error = failure;
+  return loaded;
+}
+
+}  // namespace
+
 AudioOutput::~AudioOutput() {
   if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->close_device(device_);
+    sdl_->quit_subsystem(SDL_INIT_AUDIO);
   }
 }
 
 bool AudioOutput::open(std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = SDL_GetError();
+  sdl_ = sdl_audio(error);
+  if (sdl_ == nullptr) return false;
+  if (sdl_->init_subsystem(SDL_INIT_AUDIO) != 0) {
+    error = sdl_->get_error();
     return false;
   }
   SDL_AudioSpec want{};
@@ -26,26 +75,29 @@ bool AudioOutput::open(std::string& error) {
   want.channels = 2;
   want.samples = 512;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl_->open_device(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    error = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    error = sdl_->get_error();
+    sdl_->quit_subsystem(SDL_INIT_AUDIO);
     return false;
   }
   return true;
 }
 
 void AudioOutput::write(const std::int16_t* frames, std::size_t count) {
-  SDL_QueueAudio(device_, frames, static_cast<std::uint32_t>(count * 4));
+  if (device_ == 0) return;  // never opened
+  sdl_->queue_audio(device_, frames, static_cast<std::uint32_t>(count * 4));
   frames_written_ += static_cast<std::int64_t>(count);
   // Start playing once a little sound is queued, so the device never starts dry.
   if (!started_ && queued_frames() >= kLatencyFrames / 2) {
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->pause_device(device_, 0);
     started_ = true;
   }
 }
 
-std::size_t AudioOutput::queued_frames() const { return SDL_GetQueuedAudioSize(device_) / 4; }
+std::size_t AudioOutput::queued_frames() const {
+  return device_ == 0 ? 0 : sdl_->queued_audio_size(device_) / 4;
+}
 
 pc::Nanos AudioOutput::heard_time() const {
   return pc::time_of_tick(frames_written_ - static_cast<std::int64_t>(queued_frames()), pc::SoundCard::kOutputHz);

@@ -11,6 +11,8 @@
 
 namespace host {
 
+struct SdlAudio;
+
 class AudioOutput : public pc::AudioSink {
  public:
   // How far the queued sound may run ahead of the speaker.
@@ -33,6 +35,7 @@ class AudioOutput : public pc::AudioSink {
   pc::Nanos heard_time() const;
 
  private:
+  const SdlAudio* sdl_ = nullptr;  // SDL2's audio calls, once opened
   std::uint32_t device_ = 0;
   bool started_ = false;
   std::int64_t frames_written_ = 0;

@@ -9,6 +9,8 @@ namespace host {
 
 namespace {
 
+constexpr std::size_t kBufferBytes = 1 << 20;  // some six seconds of sound
+
 void put32(std::uint8_t* at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -25,8 +27,11 @@ bool WavWriter::open(const std::string& path) {
   finish();
   file_ = std::fopen(path.c_str(), "wb");
   frames_ = 0;
-  if (file_ != nullptr) write_header();
-  return file_ != nullptr;
+  if (file_ == nullptr) return false;
+  buffer_.resize(kBufferBytes);
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+  write_header();
+  return true;
 }
 
 void WavWriter::write_header() {

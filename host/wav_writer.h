@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "player/card/sound_card.h"
 
@@ -34,6 +35,8 @@ class WavWriter : public pc::AudioSink {
 
   std::FILE* file_ = nullptr;
   std::size_t frames_ = 0;
+  std::vector<char> buffer_;  // the file's stdio buffer: few, large writes
+
 };
 
 }  // namespace host

@@ -18,8 +18,8 @@ Machine::Machine(const MachineConfig& config)
       pit(scheduler, pic),
       keyboard(pic),
       extender(*this, config.low_pool_bytes, config.high_pool_bytes),
-      dos(*this, config.environment),
-      vga(std::make_unique<Vga>(*this)) {
+      dos(*this, config.environment) {
+  if (config.display) vga = std::make_unique<Vga>(*this);
   if (config.sound_card) card = std::make_unique<SoundCard>(*this, config.card_port, config.card_irq);
   bus.map(PicPair::kPrimaryCommand, PicPair::kPrimaryData, &pic);
   bus.map(PicPair::kSecondaryCommand, PicPair::kSecondaryData, &pic);
@@ -46,7 +46,7 @@ void Machine::advance_to(Nanos t) {
     scheduler.run_until(std::max(next, now()));
     deliver_interrupts();
   }
-  scheduler.run_until(t);
+  scheduler.skip_to(t);
   deliver_interrupts();
 }
 
@@ -105,7 +105,7 @@ void Machine::deliver_interrupts() {
 
 void Machine::set_video_mode(std::uint8_t mode) {
   video_mode_ = mode;
-  vga->bios_set_mode(mode);
+  if (vga) vga->bios_set_mode(mode);
   trace.event(now(), "mode_set", {{"mode", std::int64_t{mode}}});
 }
 

@@ -38,6 +38,8 @@ struct MachineConfig {
   bool sound_card = true;
   std::uint16_t card_port = 0x220;
   int card_irq = 11;
+  // The display adapter; a machine that only plays music can go without.
+  bool display = true;
 };
 
 // The machine waited for something no device will ever do, or ran past the
@@ -99,7 +101,7 @@ class Machine {
   Trace trace;
   Extender extender;
   Dos dos;
-  std::unique_ptr<Vga> vga;
+  std::unique_ptr<Vga> vga;        // null when the machine has none
   std::unique_ptr<SoundCard> card;  // null when the machine has none
 
  private:

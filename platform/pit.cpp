@@ -76,7 +76,7 @@ void Pit::write_control(std::uint8_t value) {
   // A control word stops the channel until a new count arrives.
   counting_ = false;
   pending_reload_ = 0;
-  next_edge_tick_ = -1;
+  set_next_edge(-1);
 }
 
 void Pit::write_count(std::uint8_t value) {
@@ -95,7 +95,7 @@ void Pit::write_count(std::uint8_t value) {
         if (mode_ == 0 && counting_) {
           held_ = count_now();
           counting_ = false;
-          next_edge_tick_ = -1;
+          set_next_edge(-1);
         }
       } else {
         write_low_next_ = true;
@@ -117,18 +117,21 @@ void Pit::load(std::uint32_t count) {
   // The count enters the counting element on the next input clock.
   load_tick_ = tick_now() + 1;
   counting_ = true;
-  next_edge_tick_ = load_tick_ + n;
+  set_next_edge(load_tick_ + n);
 }
 
-Nanos Pit::next_event() const {
-  return next_edge_tick_ < 0 ? kNever : time_of_tick(next_edge_tick_, kInputHz);
+void Pit::set_next_edge(std::int64_t tick) {
+  next_edge_tick_ = tick;
+  next_edge_time_ = tick < 0 ? kNever : time_of_tick(tick, kInputHz);
 }
+
+Nanos Pit::next_event() const { return next_edge_time_; }
 
 void Pit::run_event(Nanos) {
   // OUT rises: IRQ0 sees an edge.
   pic_.raise(0);
   if (mode_ == 0) {
-    next_edge_tick_ = -1;
+    set_next_edge(-1);
     return;
   }
   if (pending_reload_ != 0) {
@@ -136,7 +139,7 @@ void Pit::run_event(Nanos) {
     reload_ = pending_reload_;
     pending_reload_ = 0;
   }
-  next_edge_tick_ += reload_;
+  set_next_edge(next_edge_tick_ + reload_);
 }
 
 }  // namespace pc

@@ -40,6 +40,7 @@ class Pit : public PortDevice, public TimedDevice {
   void write_control(std::uint8_t value);
   void write_count(std::uint8_t value);
   void load(std::uint32_t count);
+  void set_next_edge(std::int64_t tick);
   std::uint8_t read_byte(std::uint16_t value, bool low);
 
   const Scheduler& clock_;
@@ -57,6 +58,8 @@ class Pit : public PortDevice, public TimedDevice {
   std::uint16_t held_ = 0;            // what reads show while not counting
   std::int64_t load_tick_ = 0;        // input clock tick at which the count was N
   std::int64_t next_edge_tick_ = 65536;  // next rising edge of OUT, or -1
+  // Its virtual time, kept with it: every port access asks for it.
+  Nanos next_edge_time_ = time_of_tick(65536, kInputHz);
 };
 
 }  // namespace pc

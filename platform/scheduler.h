@@ -30,6 +30,8 @@ class Scheduler {
 
   // Runs every event due up to `t` in time order and leaves the clock at t.
   void run_until(Nanos t);
+  // Moves the clock on to t when the caller has seen that no event is due by then.
+  void skip_to(Nanos t) { now_ = now_ > t ? now_ : t; }
 
  private:
   Nanos now_ = 0;

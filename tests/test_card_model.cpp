@@ -5,6 +5,7 @@
 
 #include "card_fixture.h"
 #include "platform/extender.h"
+#include "player/card/voice.h"
 
 namespace {
 
@@ -212,6 +213,54 @@ TEST(CardOutput, OneVoiceAtFullLevelIsUnclippedAndInterpolated) {
   EXPECT_GT(peak, 9000);
   EXPECT_LT(peak, 32767);
   EXPECT_TRUE(halfway);
+}
+
+// A run of frames mixed in one call (four frames at a time where it can)
+// sums exactly what the same frames mixed one by one do, for slow and fast
+// pitches, looping and stopping voices, ramps and pans.
+TEST(CardMix, ARunInOneCallEqualsFrameByFrame) {
+  std::vector<std::int8_t> memory(pc::kCardMemoryBytes + 1);
+  for (std::size_t i = 0; i < 4096; ++i) memory[i] = static_cast<std::int8_t>((i * 37 + (i >> 3) * 11) & 0xFF);
+  memory[pc::kCardMemoryBytes] = memory[0];
+  struct Case {
+    std::uint16_t frequency;
+    std::uint8_t control;
+    std::uint8_t ramp_control;
+    std::uint8_t pan;
+  };
+  const Case cases[] = {
+      {2, 0x08, 0x03, 7},      // the slowest step, looping
+      {700, 0x08, 0x03, 0},    // below one sample a frame, hard left
+      {1024, 0x00, 0x03, 15},  // exactly one sample a frame, stops at the end
+      {3001, 0x08, 0x00, 4},   // three samples a frame, ramping up
+      {65535, 0x08, 0x40, 11},  // 64 samples a frame, ramping down
+  };
+  for (const Case& c : cases) {
+    pc::Voice start;
+    start.position = 10 << 9;
+    start.loop_start = 100 << 9;
+    start.end = 600 << 9 | 77;
+    start.frequency = c.frequency;
+    start.control = c.control;
+    start.level = 0xC40;
+    start.ramp_rate = 0x45;  // a step of 5 every 8 frames
+    start.ramp_start = 0x20;
+    start.ramp_end = 0xF0;
+    start.ramp_control = c.ramp_control;
+    start.pan = c.pan;
+    constexpr int kFrames = 1003;  // not a multiple of four
+    std::vector<std::int32_t> left(kFrames), right(kFrames), left1(kFrames), right1(kFrames);
+    pc::Voice whole = start, single = start;
+    pc::mix_voice(whole, memory.data(), left.data(), right.data(), kFrames);
+    for (int k = 0; k < kFrames; ++k) pc::mix_voice(single, memory.data(), &left1[k], &right1[k], 1);
+    EXPECT_EQ(left, left1) << "frequency " << c.frequency;
+    EXPECT_EQ(right, right1) << "frequency " << c.frequency;
+    EXPECT_EQ(whole.position, single.position);
+    EXPECT_EQ(whole.level, single.level);
+    EXPECT_EQ(whole.control, single.control);
+    const auto sounds = [](const std::vector<std::int32_t>& v) { return std::any_of(v.begin(), v.end(), [](int x) { return x != 0; }); };
+    EXPECT_TRUE(sounds(left) || sounds(right));
+  }
 }
 
 TEST(CardPorts, UnknownPortsAndRegistersAreIgnored) {

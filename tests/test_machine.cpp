@@ -2,6 +2,8 @@
 // keyboard port, the pools and the extender's exit.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "machine_fixture.h"
 #include "platform/io.h"
 #include "vga/adapter/adapter.h"
@@ -108,4 +110,35 @@ TEST(Machine, EnvironmentBlockAndConsoleCalls) {
   pc::real_int(0x10, regs);
   EXPECT_EQ(f.console, "AB!");
   EXPECT_EQ(f.machine.video_mode(), 0x13);
+}
+
+TEST(Machine, WithoutADisplayAdapterTheVideoPortsAreEmpty) {
+  pc::MachineConfig config;
+  config.display = false;
+  FreshMachine f(config);
+  EXPECT_EQ(f.machine.vga, nullptr);
+  f.machine.set_video_mode(0x13);  // the BIOS call still returns
+  EXPECT_EQ(f.machine.video_mode(), 0x13);
+  EXPECT_EQ(pc::in_byte(0x3DA), 0xFF);
+  pc::out_byte(0x3C8, 0);  // ignored, as by an empty slot
+  EXPECT_EQ(f.machine.retraces, 0u);
+}
+
+// The clock's conversions give the exact rounded result whether or not the
+// product fits 64 bits.
+TEST(Clock, ConversionsAreExactOnBothSidesOfThe64BitRange) {
+  const std::int64_t rates[] = {44'100, 1'193'182, 25'175'000, 28'322'000};
+  for (const std::int64_t hz : rates) {
+    const std::int64_t edge_t = std::numeric_limits<std::int64_t>::max() / hz;  // t x hz just fits
+    for (const pc::Nanos t : {pc::Nanos{0}, pc::Nanos{999}, edge_t - 1, edge_t, edge_t + 1, 2 * edge_t + 7}) {
+      const auto exact = static_cast<std::int64_t>(static_cast<pc::Wide>(t) * hz / pc::kNanosPerSecond);
+      EXPECT_EQ(pc::ticks_at(t, hz), exact) << "t " << t << " at " << hz << " Hz";
+    }
+    const std::int64_t edge_k = std::numeric_limits<std::int64_t>::max() / pc::kNanosPerSecond;
+    for (const std::int64_t k : {std::int64_t{1}, edge_k - 1, edge_k, edge_k + 1, 3 * edge_k}) {
+      const auto exact = static_cast<pc::Nanos>((static_cast<pc::Wide>(k) * pc::kNanosPerSecond + hz - 1) / hz);
+      EXPECT_EQ(pc::time_of_tick(k, hz), exact) << "tick " << k << " at " << hz << " Hz";
+      EXPECT_EQ(pc::ticks_at(pc::time_of_tick(k, hz), hz), k);
+    }
+  }
 }

@@ -54,7 +54,12 @@ std::uint32_t with_low(std::uint32_t address, std::uint16_t low) { return (addre
 }  // namespace
 
 SoundCard::SoundCard(Machine& machine, std::uint16_t base_port, int /*irq_line: the latch routes it*/)
-    : machine_(machine), base_port_(base_port), memory_(kCardMemoryBytes + 1), mix_left_(kMaxChunk), mix_right_(kMaxChunk) {
+    : machine_(machine),
+      base_port_(base_port),
+      memory_(kCardMemoryBytes + 1),
+      mix_left_(kMaxChunk),
+      mix_right_(kMaxChunk),
+      out_(2 * kMaxChunk) {
   machine_.bus.map(base_port_, base_port_ + 0x00F, this);
   machine_.bus.map(base_port_ + 0x100, base_port_ + 0x107, this);
   machine_.scheduler.add(this);
@@ -98,11 +103,10 @@ void SoundCard::render(int frames) {
     }
   }
   if (sink_ == nullptr) return;
-  out_.resize(static_cast<std::size_t>(frames) * 2);
   if (audible()) {
     convert(mix_left_.data(), mix_right_.data(), out_.data(), frames);
   } else {
-    std::fill(out_.begin(), out_.end(), 0);
+    std::fill_n(out_.begin(), frames * 2, 0);
   }
   sink_->write(out_.data(), static_cast<std::size_t>(frames));
 }

@@ -2,6 +2,10 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace pc {
 
@@ -45,11 +49,55 @@ inline std::int32_t sample_at(const std::int8_t* memory, std::uint32_t position)
   return (a << kFractionBits) + (b - a) * frac;
 }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// Four frames of one run: the interpolation as one multiply-add over
+// (a, b) x (512 - frac, frac), which is exactly (a << 9) + (b - a) x frac,
+// then the two gains. Only the sample fetches go one by one. Processors
+// with SSE4.1 get a clone that multiplies 32-bit lanes in one instruction.
+__attribute__((target_clones("sse4.1", "default"))) std::uint32_t mix_four_at_a_time(
+    const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl, std::int32_t gr,
+    std::int32_t* __restrict left, std::int32_t* __restrict right, int quads) {
+  using Lanes = std::int32_t __attribute__((vector_size(16)));  // the compiler's multiply for 4 x 32 bits
+  const auto pair_at = [memory](std::uint32_t p) {
+    std::uint16_t ab;  // byte a, then byte b: a little-endian 16-bit load
+    std::memcpy(&ab, memory + (p >> kFractionBits), 2);
+    return static_cast<std::uint64_t>(ab);
+  };
+  const __m128i fraction_mask = _mm_set1_epi32((1 << kFractionBits) - 1);
+  const __m128i one = _mm_set1_epi32(1 << kFractionBits);
+  __m128i positions = _mm_setr_epi32(static_cast<int>(position), static_cast<int>(position + step),
+                                     static_cast<int>(position + 2 * step), static_cast<int>(position + 3 * step));
+  const __m128i advance = _mm_set1_epi32(static_cast<int>(4 * step));
+  for (int q = 0; q < quads; ++q) {
+    const std::uint64_t bytes = pair_at(position) | pair_at(position + step) << 16 |
+                                pair_at(position + 2 * step) << 32 | pair_at(position + 3 * step) << 48;
+    // Each byte widened to a signed 16-bit lane: a0 b0 a1 b1 a2 b2 a3 b3.
+    const __m128i raw = _mm_cvtsi64_si128(static_cast<long long>(bytes));
+    const __m128i pairs = _mm_srai_epi16(_mm_unpacklo_epi8(raw, raw), 8);
+    const __m128i frac = _mm_and_si128(positions, fraction_mask);
+    const __m128i weights = _mm_or_si128(_mm_sub_epi32(one, frac), _mm_slli_epi32(frac, 16));
+    const Lanes s = reinterpret_cast<Lanes>(_mm_madd_epi16(pairs, weights));
+    auto* l = reinterpret_cast<__m128i*>(left + 4 * q);
+    auto* r = reinterpret_cast<__m128i*>(right + 4 * q);
+    _mm_storeu_si128(l, _mm_add_epi32(_mm_loadu_si128(l), reinterpret_cast<__m128i>((s * gl) >> 15)));
+    _mm_storeu_si128(r, _mm_add_epi32(_mm_loadu_si128(r), reinterpret_cast<__m128i>((s * gr) >> 15)));
+    positions = _mm_add_epi32(positions, advance);
+    position += 4 * step;
+  }
+  return position;
+}
+#endif
+
 // One run of frames at a constant gain. The accumulators never alias the
 // sample bytes, which the compiler cannot know for 8-bit data on its own.
 std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl,
                       std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int frames) {
-  for (int k = 0; k < frames; ++k) {
+  int k = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  k = frames & ~3;
+  position = mix_four_at_a_time(memory, position, step, gl, gr, left, right, frames / 4);
+#endif
+  for (; k < frames; ++k) {
     // sample x 512 x gain / 2^15 = sample x 256 x gain: the 16-bit scale.
     const std::int32_t s = sample_at(memory, position);
     left[k] += (s * gl) >> 15;

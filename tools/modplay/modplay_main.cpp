@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   // Patterns are all the memory a module needs: 256 patterns at most.
   config.low_pool_bytes = 64 * 1024;
   config.high_pool_bytes = 256 * 1024;
+  config.display = false;  // nothing to show: the beam would only cost time
   pc::Machine machine(config);
   pc::CurrentMachine current(machine);
   machine.console_sink = nullptr;
