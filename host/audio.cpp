@@ -110,11 +110,6 @@ void AudioPacer::run_event(pc::Nanos now) {
   next_ = now + step_;
 }
 
-void AudioPacer::wait_until(pc::Nanos t) const {
-  // An empty queue means the sound has nothing more to play: don't wait on it.
-  while (output_.playing() && output_.queued_frames() > 0 && output_.heard_time() < t) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
+pc::Nanos AudioPacer::viewer_time() const { return output_.playing() ? output_.heard_time() : 0; }
 
 }  // namespace host

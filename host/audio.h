@@ -42,13 +42,13 @@ class AudioOutput : public pc::AudioSink {
 };
 
 // Waits, every few milliseconds of virtual time, until the device's queue
-// has drained below the latency; frames wait until their sound is heard.
+// has drained below the latency; the viewer's clock is the sound heard.
 class AudioPacer : public Pacer {
  public:
   explicit AudioPacer(const AudioOutput& output, pc::Nanos step = 5'000'000) : output_(output), step_(step) {}
   pc::Nanos next_event() const override { return next_; }
   void run_event(pc::Nanos now) override;
-  void wait_until(pc::Nanos t) const override;
+  pc::Nanos viewer_time() const override;
 
  private:
   const AudioOutput& output_;

@@ -8,6 +8,7 @@
 #include "host/contact_sheet.h"
 #include "host/frame_output.h"
 #include "host/options.h"
+#include "host/presenter.h"
 #include "host/run.h"
 #include "host/sound.h"
 #include "host/window.h"
@@ -79,11 +80,11 @@ int main(int argc, char** argv) {
     return host::kExitUsage;
   }
   // Each frame goes to the screen when the moment of its retrace is heard.
+  std::unique_ptr<host::Presenter> presenter;
+  if (window) presenter = std::make_unique<host::Presenter>(*window, *sound.pacer());
   machine.vga->frame_sink = [&](const pc::Frame& frame) {
     if (recorder) (*recorder)(frame);
-    if (!window) return;
-    if (const host::Pacer* pacer = sound.pacer()) pacer->wait_until(frame.time);
-    window->present(frame);
+    if (presenter) presenter->submit(frame);
   };
   int status = host::run_show_on(machine);
   sound.finish(machine);

@@ -7,12 +7,12 @@
 
 namespace host {
 
-// A device that holds virtual time back to the viewer's clock, and lets the
-// window wait until a moment of virtual time is due on screen.
+// A device that holds virtual time back to the viewer's clock, and tells
+// where that clock is, so frames can be shown when they are due.
 class Pacer : public pc::TimedDevice {
  public:
-  // Blocks until the viewer's clock reaches virtual time t.
-  virtual void wait_until(pc::Nanos t) const = 0;
+  // The virtual time the viewer sees and hears now.
+  virtual pc::Nanos viewer_time() const = 0;
 };
 
 // The wall clock as the viewer's clock (no sound to follow).
@@ -21,7 +21,7 @@ class WallClockPacer : public Pacer {
   explicit WallClockPacer(pc::Nanos step = 5'000'000);
   pc::Nanos next_event() const override { return next_; }
   void run_event(pc::Nanos now) override;
-  void wait_until(pc::Nanos t) const override;
+  pc::Nanos viewer_time() const override;
 
  private:
   pc::Nanos step_;
