@@ -4,8 +4,6 @@
 
 #include "host/options.h"
 #include "host/run.h"
-#include "player/card/sound_card.h"
-#include "vga/adapter/adapter.h"
 
 namespace {
 
@@ -42,19 +40,20 @@ ShowOutput run_whole_show(const ShowRunOptions& options) {
   const auto parsed = host::parse_options(args, error);
 
   ShowOutput out;
-  pc::Machine machine(host::machine_config(*parsed));
+  pc::Pc pc(host::pc_config(*parsed));
+  pc::Machine& machine = pc.machine;
   std::FILE* trace_file = std::tmpfile();
   machine.trace.open(trace_file, true);  // closed with the machine
   machine.console_sink = [&](std::string_view text) { out.console += text; };
-  machine.vga->frame_sink = [&](const pc::Frame& frame) {
+  pc.vga->frame_sink = [&](const pc::Frame& frame) {
     const int size[2] = {frame.width, frame.height};
     out.frame_hashes[frame.number] =
         fnv1a(frame.pixels.data(), frame.pixels.size() * sizeof(std::uint32_t), fnv1a(size, sizeof size));
   };
   HashingSink sound;
-  if (machine.card) machine.card->set_output(&sound);
-  out.status = host::run_show_on(machine);
-  if (machine.card) machine.card->catch_up(machine.now());
+  if (pc.card) pc.card->set_output(&sound);
+  out.status = host::run_show_on(pc);
+  if (pc.card) pc.card->catch_up(machine.now());
   out.sound_hash = sound.hash;
   out.sound_frames = sound.total;
   machine.trace.flush();

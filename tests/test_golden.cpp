@@ -19,7 +19,7 @@ namespace {
 const std::string kGoldenFile = std::string(TESSERA_SOURCE_DIR) + "/tests/golden/show.txt";
 constexpr char kRegenerate[] =
     "If the change is intended, regenerate the fingerprints with\n"
-    "  TESSERA_UPDATE_GOLDEN=1 build/tessera_tests --gtest_filter='*Golden*'\n"
+    "  TESSERA_UPDATE_GOLDEN=1 build/tessera_show_tests --gtest_filter='*Golden*'\n"
     "and commit tests/golden/show.txt with a message that says why the output changed.";
 
 std::string hex(std::uint64_t v) {
@@ -79,7 +79,7 @@ void write_golden(const std::map<std::string, std::string>& prints) {
   all.insert(prints.begin(), prints.end());
   std::ofstream out(kGoldenFile);
   out << "# Fingerprints of the whole show's output (64-bit FNV-1a), checked by test_golden.\n"
-         "# Regenerate only on purpose: TESSERA_UPDATE_GOLDEN=1 build/tessera_tests --gtest_filter='*Golden*'\n";
+         "# Regenerate only on purpose: TESSERA_UPDATE_GOLDEN=1 build/tessera_show_tests --gtest_filter='*Golden*'\n";
   for (const auto& [name, print] : all) out << name << ' ' << print << '\n';
 }
 
@@ -87,6 +87,8 @@ struct GoldenCase {
   const char* name;
   bool card;
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 class Golden : public testing::TestWithParam<GoldenCase> {};
 
@@ -111,5 +113,30 @@ TEST_P(Golden, WholeShowMatchesItsFingerprints) {
 
 INSTANTIATE_TEST_SUITE_P(Show, Golden, testing::Values(GoldenCase{"card", true}, GoldenCase{"no_card", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A second show in the same process starts from nothing the first one left:
+// after a run with the card and one without, a run with the card again gives
+// the same trace, frames and sound as the first, and the fingerprints a
+// fresh process gives (ctest runs every test in a process of its own).
+TEST(ShowState, SecondShowInOneProcessMatchesAFreshOne) {
+  const ShowOutput first = run_whole_show({.card = true});
+  run_whole_show({.card = false});
+  const ShowOutput again = run_whole_show({.card = true});
+  EXPECT_EQ(again.trace, first.trace);
+  EXPECT_EQ(again.console, first.console);
+  EXPECT_EQ(again.frame_hashes, first.frame_hashes);
+  EXPECT_EQ(again.sound_hash, first.sound_hash);
+  EXPECT_EQ(again.sound_frames, first.sound_frames);
+  const auto golden = read_golden();
+  for (const auto& [name, print] : fingerprints("card", again)) {
+    const auto it = golden.find(name);
+    ASSERT_NE(it, golden.end()) << name;
+    EXPECT_EQ(print, it->second) << name;
+  }
+}
 
 }  // namespace
