@@ -17,7 +17,7 @@
 #include "shell/time_base.h"
 #include "shell/video_mode.h"
 #include "vga/palette.h"
-#include "vga/ports.h"
+#include "vga/adapter/ports.h"
 #include "vga/registers.h"
 
 namespace {

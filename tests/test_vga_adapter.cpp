@@ -4,69 +4,12 @@
 
 #include <vector>
 
+#include "vga/adapter/ports.h"
+#include "vga/palette.h"
+#include "vga/registers.h"
 #include "vga_fixture.h"
 
 namespace {
-
-// The register writes the show's VGA routines make, written out here so that
-// the model's tests need none of the show's code.
-
-// Returns at the start of the next vertical retrace (a whole frame later
-// when called during one).
-void wait_retrace(pc::Machine& m) {
-  while (m.in_byte(pc::Vga::kInputStatus1) & pc::Vga::kVerticalRetrace) m.idle_until_event();
-  while (!(m.in_byte(pc::Vga::kInputStatus1) & pc::Vga::kVerticalRetrace)) m.idle_until_event();
-}
-
-// One DAC colour: write index, then red, green and blue (6 bits each).
-void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  m.out_byte(0x3C8, static_cast<std::uint8_t>(index));
-  m.out_byte(0x3C9, red);
-  m.out_byte(0x3C9, green);
-  m.out_byte(0x3C9, blue);
-}
-
-// Border colour (attribute register 0x11), leaving the display on; reads
-// input status 1 first to put the attribute controller in its index state.
-void set_overscan(pc::Machine& m, std::uint8_t colour) {
-  m.in_byte(0x3DA);
-  m.out_byte(0x3C0, 0x31);
-  m.out_byte(0x3C0, colour);
-}
-
-// Attribute palette entries 0..15 = 0..15, then the display back on.
-void reset_attribute_palette(pc::Machine& m) {
-  m.in_byte(0x3DA);
-  for (std::uint8_t i = 0; i < 16; ++i) {
-    m.out_byte(0x3C0, i);
-    m.out_byte(0x3C0, i);
-  }
-  m.out_byte(0x3C0, 0x20);
-}
-
-// Map mask = mask, enable set/reset = mask, set/reset = value.
-void set_write_planes(pc::Machine& m, std::uint8_t mask, std::uint8_t value) {
-  m.out_byte(0x3C4, 0x02);
-  m.out_byte(0x3C5, mask);
-  m.out_byte(0x3CE, 0x01);
-  m.out_byte(0x3CF, mask);
-  m.out_byte(0x3CE, 0x00);
-  m.out_byte(0x3CF, value);
-}
-
-// Graphics controller bit mask.
-void set_bit_mask(pc::Machine& m, std::uint8_t mask) {
-  m.out_byte(0x3CE, 0x08);
-  m.out_byte(0x3CF, mask);
-}
-
-// Display start (CRTC 0x0C high byte, 0x0D low byte).
-void set_start_address(pc::Machine& m, std::uint16_t address) {
-  m.out_byte(0x3D4, 0x0C);
-  m.out_byte(0x3D5, static_cast<std::uint8_t>(address >> 8));
-  m.out_byte(0x3D4, 0x0D);
-  m.out_byte(0x3D5, static_cast<std::uint8_t>(address));
-}
 
 constexpr std::uint32_t rgb6(int r, int g, int b) {
   return static_cast<std::uint32_t>((((r << 2) | (r >> 4)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 2) | (b >> 4)));
@@ -98,7 +41,7 @@ TEST(VgaMemory, Chain4PutsPixelXOnPlaneXMod4AtTheWholeAddress) {
 
 TEST(VgaMemory, UnchainedWritesEveryPlaneInTheMapMaskAndReadsTheSelectedOne) {
   VgaMachine f(0x13);
-  set_unchained_320x240(f.machine);
+  program_unchained_320x240(f.machine);
   f.machine.out_word(0x3C4, 0x0F02);
   f.machine.video_write(100, 0xAB);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(f.vga().memory.plane_byte(p, 100), 0xAB) << p;
@@ -172,7 +115,7 @@ TEST(VgaMemory, BlockCopiesMatchByteWritesWhateverTheRegisters) {
   for (const Setup& setup : setups) {
     VgaMachine blocks(0x13), singles(0x13);
     for (VgaMachine* f : {&blocks, &singles}) {
-      if (setup.unchained) set_unchained_320x240(f->machine);
+      if (setup.unchained) program_unchained_320x240(f->machine);
       for (std::uint16_t r : setup.registers) f->machine.out_word((r & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, r);
     }
     blocks.machine.video_write_block(123, bytes.data(), bytes.size());
@@ -259,7 +202,7 @@ TEST(VgaTiming, FrameRatesComeFromTheRegisters) {
                         {"0x13 at 28 MHz", 0x13, false, 0x67, 78.849, 400, 200}};
   for (const Case& c : cases) {
     VgaMachine f(c.mode);
-    if (c.unchained) set_unchained_320x240(f.machine);
+    if (c.unchained) program_unchained_320x240(f.machine);
     if (c.misc != 0) f.machine.out_byte(0x3C2, c.misc);
     wait_retrace(f.machine);
     const pc::Nanos first = f.machine.now();
@@ -274,7 +217,7 @@ TEST(VgaTiming, FrameRatesComeFromTheRegisters) {
 
 TEST(VgaTiming, A525LineVerticalTotalRunsAt5994Hz) {
   VgaMachine f(0x13);
-  set_unchained_320x240(f.machine);
+  program_unchained_320x240(f.machine);
   f.machine.out_word(0x3D4, 0x2C11);  // unprotect, as the set leaves registers 0..7 protected
   f.machine.out_word(0x3D4, 0x0B06);
   EXPECT_NEAR(f.vga().timing().frame_hz(), 59.94, 0.01);
@@ -305,7 +248,7 @@ TEST(VgaTiming, CrtcProtectBitGuardsTheTimingRegisters) {
 
 TEST(VgaPicture, StartAddressScrollsTheUnchainedScreen) {
   VgaMachine f(0x13);
-  set_unchained_320x240(f.machine);
+  program_unchained_320x240(f.machine);
   set_colour(f.machine, 9, 0, 63, 0);
   f.machine.out_word(0x3C4, 0x0F02);
   for (int x = 0; x < 80; ++x) f.machine.video_write(80 * 300 + x, 9);  // line 300
