@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(BreakUp, PaletteFadesColoursZeroToSevenAndKeepsTheText) {
-  TextPagesState state;
+  BreakUpState state;
   for (int i = 0; i < 48; ++i) state.BreakUpPalette[i] = static_cast<std::uint8_t>(10 + i);
   std::copy(state.BreakUpPalette.begin() + 24, state.BreakUpPalette.end(), state.BreakUpTarget.begin() + 24);
   state.break_up_clock = 0;

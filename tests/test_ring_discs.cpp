@@ -28,7 +28,7 @@ int runs(const std::uint8_t* image, int row) {
 struct RingImagesFixture : ::testing::Test {
   std::vector<std::uint8_t> blocks = std::vector<std::uint8_t>(kRingImageCount * kRingImageBytes, 0xA5);
   std::vector<std::uint8_t> plane = std::vector<std::uint8_t>(kRingPlaneBytes);
-  TextPagesState state;
+  RingDiscState state;
   void SetUp() override {
     for (int i = 0; i < kRingImageCount; ++i) state.RingImages[i] = &blocks[i * kRingImageBytes];
     state.RingPlane = plane.data();
@@ -103,7 +103,7 @@ TEST_F(RingImagesFixture, EverySizeShownKeepsItsRingsApart) {
 }
 
 TEST(RingDiscs, ProjectionAtRestPlacesThePentagonWithTruncatingDivisions) {
-  TextPagesState state;
+  RingDiscState state;
   const std::int32_t identity[9] = {512, 0, 0, 0, 512, 0, 0, 0, 512};
   project_rings(state, identity);
   // (0, 80, 0): Y = ((48800 / 790 = 61) * 470 >> 9) + 58 = 55 + 58.
@@ -147,7 +147,7 @@ TEST_F(RingImagesFixture, EveryPoseStaysOnScreenWithInkAboveRow199) {
 }
 
 TEST(RingDiscs, MotionSpinsFourHundredAndTwentyFramesThenTumblesBackToAngleTwoZero) {
-  TextPagesState state;
+  RingDiscState state;
   Angles angles = {0, 0, 0};
   int frames = 0;
   do {

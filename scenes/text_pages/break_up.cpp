@@ -64,7 +64,7 @@ void break_up_step(std::uint8_t* buffer) {
   for (const BreakUpBlock& block : BreakUpBlocks) shift_block(buffer, block);
 }
 
-void mix_break_up_palette(TextPagesState& state) {
+void mix_break_up_palette(BreakUpState& state) {
   mix_palette(state.BreakUpWork.data(), state.BreakUpTarget.data(), state.BreakUpPalette.data(), 16,
               state.break_up_clock);
 }

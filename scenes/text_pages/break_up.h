@@ -45,4 +45,4 @@ void shift_block(std::uint8_t* buffer, const BreakUpBlock& block);
 void break_up_step(std::uint8_t* buffer);
 // BreakUpWork = BreakUpTarget and BreakUpPalette mixed with weight
 // break_up_clock: colours 0..7 fade to black, 8..15 stay.
-void mix_break_up_palette(TextPagesState& state);
+void mix_break_up_palette(BreakUpState& state);

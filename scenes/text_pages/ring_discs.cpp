@@ -48,7 +48,7 @@ void scale_ring_bitmap(const std::uint8_t* ring_bitmap, std::uint16_t scale, std
   }
 }
 
-void prepare_ring_images(TextPagesState& state, const std::uint8_t* ring_bitmap) {
+void prepare_ring_images(RingDiscState& state, const std::uint8_t* ring_bitmap) {
   for (std::uint8_t* image : state.RingImages) std::memset(image, 0, kRingImageBytes);
   for (int a = 0; a < kRingSizes; ++a) {
     state.ring_scale = static_cast<std::uint16_t>(256 + kScaleStep * a);
@@ -57,7 +57,7 @@ void prepare_ring_images(TextPagesState& state, const std::uint8_t* ring_bitmap)
   }
 }
 
-void project_rings(TextPagesState& state, const std::int32_t (&matrix)[9]) {
+void project_rings(RingDiscState& state, const std::int32_t (&matrix)[9]) {
   for (int i = 0; i < kRingCount; ++i) {
     const RingPoint& p = RingPoints[i];
     const std::int16_t x = rotate(p, matrix);
@@ -71,7 +71,7 @@ void project_rings(TextPagesState& state, const std::int32_t (&matrix)[9]) {
   }
 }
 
-void advance_ring_motion(TextPagesState& state, Angles& angles) {
+void advance_ring_motion(RingDiscState& state, Angles& angles) {
   ++state.ring_clock;
   angles.a1 = static_cast<std::uint16_t>(angles.a1 + 4);
   angles.a3 = static_cast<std::uint16_t>(angles.a3 + 1);
@@ -90,7 +90,7 @@ void xor_ring_image(std::uint8_t* plane, int rows, const std::uint8_t* image, in
   }
 }
 
-void xor_rings(TextPagesState& state) {
+void xor_rings(RingDiscState& state) {
   for (const ProjectedRing& p : state.ProjectedRings) {
     const int size = (p.z + kDepthBias) >> 3;
     const std::uint8_t* image = state.RingImages[size * kRingShifts + (p.x & 7)];

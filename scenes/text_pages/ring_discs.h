@@ -32,15 +32,15 @@ void scale_ring_bitmap(const std::uint8_t* ring_bitmap, std::uint16_t scale, std
 // The 320 images from `ring_bitmap` into the blocks of RingImages (each
 // cleared first), with RingPlane as scratch: image 8a + s is the bitmap at
 // scale 256 + 8a shifted right by s pixels.
-void prepare_ring_images(TextPagesState& state, const std::uint8_t* ring_bitmap);
+void prepare_ring_images(RingDiscState& rings, const std::uint8_t* ring_bitmap);
 // The five points turned by `matrix` and put in perspective.
-void project_rings(TextPagesState& state, const std::int32_t (&matrix)[9]);
+void project_rings(RingDiscState& rings, const std::int32_t (&matrix)[9]);
 // Advances ring_clock and the angles: spin for 420 frames, then tumble
 // until, after at least 630, angle 2 is back within 0..4.
-void advance_ring_motion(TextPagesState& state, Angles& angles);
+void advance_ring_motion(RingDiscState& rings, Angles& angles);
 // Exclusive-ors one 112 x 14-byte image into a plane of 40-byte rows with
 // `rows` rows, at column byte `column` of row `row`; image rows that would
 // fall past the plane's end are left out (they carry no ink).
 void xor_ring_image(std::uint8_t* plane, int rows, const std::uint8_t* image, int row, int column);
 // The five projected discs into RingPlane, in order.
-void xor_rings(TextPagesState& state);
+void xor_rings(RingDiscState& rings);

@@ -44,6 +44,27 @@ struct ProjectedRing {
   std::int16_t z;     // depth, -80..80
 };
 
+// Ring discs: 320 one-bit images (40 sizes x 8 bit offsets) and the plane
+// they are exclusive-ored into, all taken before the memory mark; the
+// motion carries over from the first page to the second.
+struct RingDiscState {
+  std::array<std::uint8_t*, kRingImageCount> RingImages{};
+  std::uint8_t* RingPlane = nullptr;
+  std::uint16_t ring_scale = 256;  // 8.8
+  std::array<ProjectedRing, kRingCount> ProjectedRings{};
+  std::uint16_t ring_clock = 0;
+};
+
+// Break-up: a one-bit copy of the text, and the palette fading to black
+// round the white text.
+struct BreakUpState {
+  std::uint8_t* BreakUpBuffer = nullptr;
+  std::array<std::uint8_t, 48> BreakUpPalette{};
+  std::array<std::uint8_t, 48> BreakUpTarget{};  // colours 0..7 stay black
+  std::array<std::uint8_t, 48> BreakUpWork{};
+  std::uint16_t break_up_clock = 0;
+};
+
 struct TextPagesState {
   TextPageParams params;
 
@@ -71,19 +92,6 @@ struct TextPagesState {
   std::array<std::uint8_t, 6> IntroStartColours = {63, 63, 63, 63, 63, 63};
   std::array<std::uint8_t, 6> fade_buffer{};
 
-  // Ring discs: 320 one-bit images (40 sizes x 8 bit offsets) and the plane
-  // they are exclusive-ored into, all taken before the memory mark.
-  std::array<std::uint8_t*, kRingImageCount> RingImages{};
-  std::uint8_t* RingPlane = nullptr;
-  std::uint16_t ring_scale = 256;  // 8.8
-  std::array<ProjectedRing, kRingCount> ProjectedRings{};
-  std::uint16_t ring_clock = 0;
-
-  // Break-up: a one-bit copy of the text, and the palette fading to black
-  // round the white text.
-  std::uint8_t* BreakUpBuffer = nullptr;
-  std::array<std::uint8_t, 48> BreakUpPalette{};
-  std::array<std::uint8_t, 48> BreakUpTarget{};  // colours 0..7 stay black
-  std::array<std::uint8_t, 48> BreakUpWork{};
-  std::uint16_t break_up_clock = 0;
+  RingDiscState rings;
+  BreakUpState break_up;
 };
