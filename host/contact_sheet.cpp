@@ -46,7 +46,7 @@ class Canvas {
   }
   // A glyph from the bank, as the show draws it: 8 columns of 16 rows.
   void glyph(int x, int y, unsigned char code, std::uint32_t ink, std::uint32_t paper) {
-    const std::uint8_t* g = GlyphBank + 128 * code;
+    const std::uint8_t* g = glyphs + 128 * code;
     for (int col = 0; col < 8; ++col)
       for (int row = 0; row < 16; ++row) put(x + col, y + row, g[16 * col + row] ? ink : paper);
   }
@@ -54,6 +54,7 @@ class Canvas {
     for (std::size_t i = 0; i < s.size(); ++i) glyph(x + 8 * static_cast<int>(i), y, static_cast<unsigned char>(s[i]), ink, paper);
   }
   int height() const { return height_; }
+  const std::uint8_t* glyphs = nullptr;  // the expanded font the text is drawn with
   const std::uint32_t* data() const { return pixels_.data(); }
 
  private:
@@ -146,10 +147,8 @@ void draw_ring_sizes(Canvas& canvas, int top) {
 }  // namespace
 
 bool write_contact_sheet(const std::string& path, std::string& error) {
-  std::vector<std::uint8_t> bank(0x8000);
-  std::uint8_t* const saved = GlyphBank;
-  GlyphBank = bank.data();
-  expand_font();
+  std::vector<std::uint8_t> bank(kGlyphBankBytes);
+  expand_font(bank.data());
 
   std::vector<Placed> placed;
   std::vector<std::string> broken;
@@ -169,6 +168,7 @@ bool write_contact_sheet(const std::string& path, std::string& error) {
   const int page_rows = (static_cast<int>(embedded_texts().size()) + 1) / 2;
   const int height = pages_top + page_rows * (20 + kPageHeight + kMargin);
   Canvas canvas(height);
+  canvas.glyphs = bank.data();
 
   // The glyph set: 16 x 16 cells, code = 16 * row + column.
   canvas.text(kMargin, kMargin, "Glyphs 0..255 (GlyphBank, 1x)", kCaption, kBackground);
@@ -190,7 +190,6 @@ bool write_contact_sheet(const std::string& path, std::string& error) {
     draw_text_page(canvas, embedded_texts()[i], kMargin + static_cast<int>(i % 2) * (kPageWidth + kMargin),
                    pages_top + static_cast<int>(i / 2) * (20 + kPageHeight + kMargin));
 
-  GlyphBank = saved;
   return write_png(path, kWidth, canvas.height(), canvas.data(), 1.0, error);
 }
 
