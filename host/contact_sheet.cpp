@@ -119,7 +119,7 @@ void draw_text_page(Canvas& canvas, const EmbeddedText& text, int x, int y) {
   page.params.page_length = text.length;
   std::vector<Target> targets(static_cast<std::size_t>(text.length) * kTargetsPerByte);
   page.TargetList = targets.data();
-  build_text_targets(page, GlyphBank);
+  build_text_targets(page, canvas.glyphs);
   canvas.text(x, y,
               std::string(text.name) + " " + std::to_string(text.length) + " bytes, " +
                   std::to_string(page.target_count) + " ink",

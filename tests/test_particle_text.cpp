@@ -23,9 +23,7 @@ struct PageFixture : ::testing::Test {
   TextPagesState page;
 
   void SetUp() override {
-    GlyphBank = bank.data();
-    expand_font();
-    GlyphBank = nullptr;
+    expand_font(bank.data());
     build_emitter_table(page);
     page.LandedList = landed.data();
   }

@@ -125,13 +125,14 @@ TEST_F(RingImagesFixture, EveryPoseStaysOnScreenWithInkAboveRow199) {
     for (int r = 0; r < kRingBitmapSize; ++r)
       for (int k = 0; k < kRingImageRowBytes; ++k)
         if (image(size, 0)[r * kRingImageRowBytes + k] != 0) last_ink[size] = r;
-  const Angles saved = RotationAngles;
+  std::int32_t matrix[9];
   for (int a1 = 0; a1 < 512; a1 += 4)
     for (int a2 = 0; a2 < 512; a2 += 4)
       for (int a3 = 0; a3 < 512; a3 += 4) {
-        RotationAngles = {static_cast<std::uint16_t>(a1), static_cast<std::uint16_t>(a2), static_cast<std::uint16_t>(a3)};
-        build_rotation_matrix();
-        project_rings(state, RotationMatrix);
+        const Angles angles = {static_cast<std::uint16_t>(a1), static_cast<std::uint16_t>(a2),
+                               static_cast<std::uint16_t>(a3)};
+        build_rotation_matrix(angles, matrix);
+        project_rings(state, matrix);
         for (const ProjectedRing& p : state.ProjectedRings) {
           const int size = (p.z + 83) >> 3;
           ASSERT_GE(size, 0);
@@ -143,7 +144,6 @@ TEST_F(RingImagesFixture, EveryPoseStaysOnScreenWithInkAboveRow199) {
           ASSERT_LT(p.y + last_ink[size], 199) << a1 << " " << a2 << " " << a3;
         }
       }
-  RotationAngles = saved;
 }
 
 TEST(RingDiscs, MotionSpinsFourHundredAndTwentyFramesThenTumblesBackToAngleTwoZero) {

@@ -164,11 +164,11 @@ TEST_P(PlanarWriteTest, CombinesSetResetCpuByteAndLatchesUnderTheBitMask) {
     f.vga().memory.poke(p, 40, latched[p]);
     f.vga().memory.poke(p, 8040, written[p]);
   }
-  set_write_planes(c.enable_set_reset, c.set_reset);
-  pc::out_word(0x3C4, static_cast<std::uint16_t>(c.map_mask << 8 | 0x02));
-  set_bit_mask(c.bit_mask);
-  pc::video_read(c.read_offset);
-  pc::video_write(8040, c.cpu);
+  set_write_planes(f.machine, c.enable_set_reset, c.set_reset);
+  f.machine.out_word(0x3C4, static_cast<std::uint16_t>(c.map_mask << 8 | 0x02));
+  set_bit_mask(f.machine, c.bit_mask);
+  f.machine.video_read(c.read_offset);
+  f.machine.video_write(8040, c.cpu);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(f.vga().memory.plane_byte(p, 8040), c.planes[p]) << "plane " << p;
   EXPECT_EQ(f.vga().memory.plane_byte(3, 40), 0xC3);
 }
@@ -194,17 +194,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VgaPicture, PlanarPagesFlipByTheStartAddress) {
   VgaMachine f(0x0D);
-  reset_attribute_palette();
-  set_colour(1, 0, 63, 0);
-  set_colour(8, 63, 0, 0);
+  reset_attribute_palette(f.machine);
+  set_colour(f.machine, 1, 0, 63, 0);
+  set_colour(f.machine, 8, 63, 0, 0);
   f.vga().memory.poke(0, 0, 0x80);     // page 0, pixel (0, 0): colour 1
   f.vga().memory.poke(3, 8000, 0x40);  // page 1, pixel (1, 0): colour 8
-  set_start_address(8000);
+  set_start_address(f.machine, 8000);
   f.next_frame();  // the start address is taken at the start of a frame
   const pc::Frame& second = f.next_frame();
   EXPECT_EQ(second.active_at(0, 0), rgb6(0, 0, 0));
   EXPECT_EQ(second.active_at(1, 0), rgb6(63, 0, 0));
-  set_start_address(0);
+  set_start_address(f.machine, 0);
   f.next_frame();
   const pc::Frame& first = f.next_frame();
   EXPECT_EQ(first.active_at(0, 0), rgb6(0, 63, 0));
