@@ -20,7 +20,16 @@ constexpr int kSettleFrames = 30;
 constexpr std::uint32_t kClearedBytes = 16000;  // both display pages
 constexpr std::uint8_t kAllPlanes = 0x0F;
 
-void set_up(Show& show) {
+// Map mask 0x0F and zeros through both pages: a white, empty screen.
+void clear_pages(pc::Machine& m) {
+  static constexpr std::uint8_t kZeros[kClearedBytes] = {};
+  set_map_mask(m, kAllPlanes);
+  m.video_write_block(0, kZeros, kClearedBytes);
+}
+
+}  // namespace
+
+void set_up_dot_cloud(Show& show) {
   pc::Machine& m = show.machine;
   DotCloudState& s = show.dot_cloud;
   for (std::uint8_t*& slot : s.EchoRing) {
@@ -41,15 +50,6 @@ void set_up(Show& show) {
   show.shell.scene_clock = 0;
   show.common.RotationAngles = {0, 0, 0};
 }
-
-// Map mask 0x0F and zeros through both pages: a white, empty screen.
-void clear_pages(pc::Machine& m) {
-  static constexpr std::uint8_t kZeros[kClearedBytes] = {};
-  set_map_mask(m, kAllPlanes);
-  m.video_write_block(0, kZeros, kClearedBytes);
-}
-
-}  // namespace
 
 void load_plane_palette(pc::Machine& m, const DotCloudState& s, int entry) {
   const std::array<std::uint8_t, 48> colours = plane_palette(s, entry);
@@ -84,7 +84,7 @@ bool dot_cloud_pass(Show& show) {
 }
 
 void dot_cloud_scene(Show& show) {
-  set_up(show);
+  set_up_dot_cloud(show);
   do {
     wait_retrace(show.machine);
   } while (dot_cloud_pass(show));

@@ -21,6 +21,9 @@ void load_plane_palette(pc::Machine& m, const DotCloudState& s, int entry);
 // Strips 0..48 of the ring into the plane the map mask enables, then
 // echo_current cleared.
 void compose_echo(pc::Machine& m, DotCloudState& s);
+// The ring taken and cleared, mode 0x0D, the cloud and its tables, the
+// border, the counters and the angles reset.
+void set_up_dot_cloud(Show& show);
 // One pass of the frame loop after the retrace wait; false once the fade
 // has reached white and the scene is to end.
 bool dot_cloud_pass(Show& show);
