@@ -7,8 +7,10 @@
 #include "common/common_state.h"
 #include "platform/machine.h"
 #include "player/player.h"
+#include "scenes/dot_cloud/dot_cloud_state.h"
 #include "scenes/opening/opening_state.h"
 #include "scenes/rotozoom/rotozoom_state.h"
+#include "scenes/text_pages/text_pages_state.h"
 #include "shell/shell_state.h"
 
 // Everything the show's routines keep between calls, as a fresh program has
@@ -24,6 +26,8 @@ struct Show {
   Player player;
   OpeningState opening;
   RotozoomState rotozoom;
+  DotCloudState dot_cloud;
+  TextPagesState text_pages;
 };
 
 // Start-up, the scenes in order, then the exit path. Never returns.

@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
     Pools, FatalTest,
     ::testing::Values(SmallPools{"NoRoomForTheGlyphs", 16u * 1024, 16u * 1024},
                       SmallPools{"GlyphsFitTheScreenDoesNot", 0x8000u, 60000u},
-                      SmallPools{"HighPoolShortByTheAlignment", 0u, 0x8000u + 64000u}),
+                      SmallPools{"HighPoolShortByTheAlignment", 0u, 0x8000u + 64000u},
+                      // 8200 + 320 * 1568 bytes for the ring discs.
+                      SmallPools{"NoRoomForTheRingImages", 0x8000u + 64003u, 509000u}),
     [](const ::testing::TestParamInfo<SmallPools>& info) { return std::string(info.param.name); });
 
 namespace {

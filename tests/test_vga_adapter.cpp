@@ -2,6 +2,7 @@
 // timing and the scan-line accurate picture.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "vga/adapter/ports.h"
@@ -83,6 +84,74 @@ TEST(VgaMemory, PlanarSetResetWithBitMaskKeepsTheOtherPixelsThroughTheLatches) {
   EXPECT_EQ(f.vga().memory.plane_byte(2, 41), 0x3C);
   EXPECT_EQ(f.vga().memory.plane_byte(3, 41), 0x3C);
   EXPECT_EQ(f.vga().memory.plane_byte(1, 41), 0x00);
+}
+
+// One planar write in mode 0x0D after a read: the read loads all four
+// latches, the write combines set/reset, the CPU byte and the latches under
+// the bit mask in the planes of the map mask. Offset 40 holds
+// {0F, 33, 81, C3} in planes 0..3, offset 8040 {F0, CC, 7E, 3C}.
+struct PlanarWriteCase {
+  const char* name;
+  std::uint32_t read_offset;  // where the latches are loaded
+  std::uint8_t map_mask, enable_set_reset, set_reset, bit_mask, cpu;
+  std::array<std::uint8_t, 4> planes;  // offset 8040 afterwards
+};
+
+class PlanarWriteTest : public testing::TestWithParam<PlanarWriteCase> {};
+
+TEST_P(PlanarWriteTest, CombinesSetResetCpuByteAndLatchesUnderTheBitMask) {
+  const PlanarWriteCase& c = GetParam();
+  VgaMachine f(0x0D);
+  const std::uint8_t latched[4] = {0x0F, 0x33, 0x81, 0xC3}, written[4] = {0xF0, 0xCC, 0x7E, 0x3C};
+  for (int p = 0; p < 4; ++p) {
+    f.vga().memory.poke(p, 40, latched[p]);
+    f.vga().memory.poke(p, 8040, written[p]);
+  }
+  set_write_planes(f.machine, c.enable_set_reset, c.set_reset);
+  f.machine.out_word(0x3C4, static_cast<std::uint16_t>(c.map_mask << 8 | 0x02));
+  set_bit_mask(f.machine, c.bit_mask);
+  f.machine.video_read(c.read_offset);
+  f.machine.video_write(8040, c.cpu);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(f.vga().memory.plane_byte(p, 8040), c.planes[p]) << "plane " << p;
+  EXPECT_EQ(f.vga().memory.plane_byte(3, 40), 0xC3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteMode0, PlanarWriteTest,
+    testing::Values(
+        PlanarWriteCase{"set_reset_sets_one_pixel_of_plane_2", 8040, 0x04, 0x04, 0x04, 0x80, 0x00, {0xF0, 0xCC, 0xFE, 0x3C}},
+        PlanarWriteCase{"set_reset_zero_clears_a_plane_whatever_the_byte", 8040, 0x04, 0x04, 0x00, 0xFF, 0xFF,
+                        {0xF0, 0xCC, 0x00, 0x3C}},
+        PlanarWriteCase{"set_reset_sets_one_pixel_of_plane_3", 8040, 0x08, 0x08, 0x08, 0x01, 0x00, {0xF0, 0xCC, 0x7E, 0x3D}},
+        PlanarWriteCase{"planes_outside_enable_take_the_cpu_byte", 8040, 0x0C, 0x04, 0x04, 0xFF, 0x5A,
+                        {0xF0, 0xCC, 0xFF, 0x5A}},
+        PlanarWriteCase{"set_reset_value_without_enable_is_ignored", 8040, 0x08, 0x00, 0x08, 0xFF, 0x21,
+                        {0xF0, 0xCC, 0x7E, 0x21}},
+        PlanarWriteCase{"plain_byte_to_two_planes", 8040, 0x0C, 0x00, 0x00, 0xFF, 0x99, {0xF0, 0xCC, 0x99, 0x99}},
+        // The pixels the bit mask keeps come from the latches, loaded by the
+        // last read wherever it was, not from the address written.
+        PlanarWriteCase{"latches_come_from_the_last_read", 40, 0x08, 0x08, 0x08, 0x10, 0x00, {0xF0, 0xCC, 0x7E, 0xD3}},
+        PlanarWriteCase{"bit_mask_zero_writes_the_latches_back", 40, 0x0F, 0x00, 0x00, 0x00, 0xFF,
+                        {0x0F, 0x33, 0x81, 0xC3}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(VgaPicture, PlanarPagesFlipByTheStartAddress) {
+  VgaMachine f(0x0D);
+  reset_attribute_palette(f.machine);
+  set_colour(f.machine, 1, 0, 63, 0);
+  set_colour(f.machine, 8, 63, 0, 0);
+  f.vga().memory.poke(0, 0, 0x80);     // page 0, pixel (0, 0): colour 1
+  f.vga().memory.poke(3, 8000, 0x40);  // page 1, pixel (1, 0): colour 8
+  set_start_address(f.machine, 8000);
+  f.next_frame();  // the start address is taken at the start of a frame
+  const pc::Frame& second = f.next_frame();
+  EXPECT_EQ(second.active_at(0, 0), rgb6(0, 0, 0));
+  EXPECT_EQ(second.active_at(1, 0), rgb6(63, 0, 0));
+  set_start_address(f.machine, 0);
+  f.next_frame();
+  const pc::Frame& first = f.next_frame();
+  EXPECT_EQ(first.active_at(0, 0), rgb6(0, 63, 0));
+  EXPECT_EQ(first.active_at(1, 0), rgb6(0, 0, 0));
 }
 
 TEST(VgaMemory, PlanarPixelsShowThroughTheAttributePalette) {

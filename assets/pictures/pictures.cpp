@@ -1,6 +1,7 @@
 #include "assets/pictures/pictures.h"
 
 #include "scene_pictures/scene_pictures.h"
+#include "texts/page_texts.h"
 
 const std::vector<EmbeddedPicture>& embedded_pictures() {
   static const std::vector<EmbeddedPicture> pictures = {
@@ -8,6 +9,15 @@ const std::vector<EmbeddedPicture>& embedded_pictures() {
       {"OpeningPicture1", OpeningPicture1, sizeof OpeningPicture1},
       {"OpeningPicture2", OpeningPicture2, sizeof OpeningPicture2},
       {"RotoPicture", RotoPictureImage, sizeof RotoPictureImage},
+      {"RingBitmap", RingBitmapImage, sizeof RingBitmapImage},
   };
   return pictures;
+}
+
+const std::vector<EmbeddedText>& embedded_texts() {
+  static const std::vector<EmbeddedText> texts = {
+      {"CreditsText", CreditsText, kCreditsLength},
+      {"GreetingsText", GreetingsText, kGreetingsLength},
+  };
+  return texts;
 }

@@ -1,5 +1,6 @@
-// The pictures of the opening and rotating-picture scenes, each a whole
-// ColoRIX image: a 10-byte header, 768 palette bytes, then the pixels.
+// The pictures of the opening and rotating-picture scenes and the text
+// pages' ring disc, each a whole ColoRIX image: a 10-byte header, 768
+// palette bytes, then the pixels.
 #pragma once
 
 #include <cstddef>
@@ -11,3 +12,4 @@ inline constexpr std::size_t kRixPixels = 778;
 extern const std::uint8_t OpeningPicture1[kRixPixels + 320 * 97];  // "SEED presents"
 extern const std::uint8_t OpeningPicture2[kRixPixels + 320 * 60];  // "TESSERA"
 extern const std::uint8_t RotoPictureImage[kRixPixels + 128 * 128];  // the mosaic
+extern const std::uint8_t RingBitmapImage[kRixPixels + 112 * 112];   // the ring disc, pixels 0 and 1

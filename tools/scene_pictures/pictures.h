@@ -1,4 +1,4 @@
-// The three pictures the first two scenes show.
+// The pictures the scenes show.
 #pragma once
 
 #include <map>
@@ -16,3 +16,7 @@ IndexedPicture make_opening_picture2(const std::map<std::string, LetterSet>& fon
 // 128 x 128, seamless when tiled: a stone mosaic; colours 1..69, grout 255,
 // colour 0 black and unused.
 IndexedPicture make_roto_picture();
+// 112 x 112: four concentric rings round a central dot, ink in rows and
+// columns 12..100; pixels 0 (background) and 1 (ink). The show uses only
+// the pixels; the palette is for looking at it.
+IndexedPicture make_ring_picture();
