@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/caption/caption.h"
 #include "assets/pictures/pictures.h"
 #include "common/glyph_bank.h"
 #include "host/png.h"
@@ -19,6 +20,10 @@ constexpr std::uint32_t kCaption = 0xC8C8D0;
 constexpr std::uint32_t kPaper = 0x101850;
 constexpr std::uint32_t kInk = 0xFFFFFF;
 constexpr std::size_t kRixHeader = 10 + 768;
+// The closing scene's colours behind and in its caption.
+constexpr std::uint32_t kCaptionPaper = 0x0C3C4C;
+constexpr std::uint32_t kCaptionInk = 0xFFFFFF;
+constexpr int kCaptionBlock = 20 + 16 + kMargin;  // label, the line, a gap
 
 const char* const kSample[] = {
     "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG.",
@@ -121,7 +126,8 @@ bool write_contact_sheet(const std::string& path, std::string& error) {
   }
   const int glyph_top = kMargin + 20;
   const int sample_top = glyph_top + 16 * 16 + kMargin;
-  const int pictures_top = sample_top + 16 * 4 + 2 * 32 + 2 * kMargin + 20 * static_cast<int>(broken.size());
+  const int caption_top = sample_top + 16 * 4 + 2 * 32 + 2 * kMargin;
+  const int pictures_top = caption_top + kCaptionBlock + 20 * static_cast<int>(broken.size());
   const int height = pictures_top + lay_out(placed, pictures_top) + kMargin;
   Canvas canvas(height);
 
@@ -137,7 +143,11 @@ bool write_contact_sheet(const std::string& path, std::string& error) {
   }
   canvas.text(kMargin, y + kMargin, kSample[0], kPaper, 0xE8E8E0);
   canvas.text(kMargin, y + kMargin + 16, kSample[1], kPaper, 0xE8E8E0);
-  y += 2 * 32;
+  // The closing caption as the scene types it, its ending 0 included.
+  canvas.text(kMargin, caption_top, "Caption (16 bytes, 8x16 glyphs)", kCaption, kBackground);
+  for (int n = 0; n < 16; ++n)
+    canvas.glyph(kMargin + 8 * n, caption_top + 20, static_cast<unsigned char>(Caption[n]), kCaptionInk, kCaptionPaper);
+  y = caption_top + kCaptionBlock - 20;
   for (const std::string& name : broken) canvas.text(kMargin, y += 20, "not a RIX3 picture: " + name, 0xFF6060, kBackground);
   for (const Placed& p : placed) draw_picture(canvas, p);
 

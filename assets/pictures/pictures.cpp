@@ -8,6 +8,8 @@ const std::vector<EmbeddedPicture>& embedded_pictures() {
       {"OpeningPicture1", OpeningPicture1, sizeof OpeningPicture1},
       {"OpeningPicture2", OpeningPicture2, sizeof OpeningPicture2},
       {"RotoPicture", RotoPictureImage, sizeof RotoPictureImage},
+      {"PatternTexture", PatternPicture, sizeof PatternPicture},
+      {"EmblemImage", EmblemPicture, sizeof EmblemPicture},
   };
   return pictures;
 }
