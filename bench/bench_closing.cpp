@@ -34,7 +34,7 @@ struct Closing {
     s.WrapTexture = wrap.data();
     for (int i = 0; i < kPanelFrameCount; ++i) s.PanelFrames[i] = frames.data() + i * kPanelFrameBytes;
     for (int i = 0; i < kEmblemFrameCount; ++i) s.EmblemFrames[i] = emblems.data() + i * kEmblemFrameBytes;
-    rotate_emblems(s, HalfSineTable, EmblemPicture + kRixPixels);
+    rotate_emblem_frames(s, HalfSineTable, EmblemPicture + kRixPixels);
     render_panel_frames(s, HalfSineTable);
   }
 };

@@ -64,7 +64,7 @@ class EmblemTurnTest : public ClosingEmblem, public ::testing::WithParamInterfac
 TEST_P(EmblemTurnTest, FrameShowsTheEmblemTurnedAboutItsCentre) {
   const TurnCase& c = GetParam();
   fill_varied_emblem();
-  rotate_emblems(s, HalfSineTable, emblem.data());
+  rotate_emblem_frames(s, HalfSineTable, emblem.data());
   for (int y = 0; y < kEmblemSize; ++y) {
     ASSERT_EQ(s.EmblemFrames[c.frame][y * kEmblemFramePitch], kEmblemBackground) << y;
     ASSERT_EQ(s.EmblemFrames[c.frame][y * kEmblemFramePitch + 41], kEmblemBackground) << y;
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClosingEmblem, FirstFrameIsTurnedByOne256thTurn) {
   // A solid square shows which frame pixels the turned square covers.
   std::memset(emblem.data(), kEmblemInk, emblem.size());
-  rotate_emblems(s, HalfSineTable, emblem.data());
+  rotate_emblem_frames(s, HalfSineTable, emblem.data());
   for (int x = 0; x < kEmblemSize; ++x) EXPECT_EQ(out(255, x, 0), kEmblemInk) << x;
   // Turned by 1/256 turn the square's top edge climbs to the right across
   // row 0: it enters the row at pixel 17.

@@ -50,7 +50,7 @@ void rotate_emblem(ClosingState& s, HalfSineView half_sine, const std::uint8_t* 
   }
 }
 
-void rotate_emblems(ClosingState& s, HalfSineView half_sine, const std::uint8_t* emblem) {
+void rotate_emblem_frames(ClosingState& s, HalfSineView half_sine, const std::uint8_t* emblem) {
   fill_emblem_row_offsets(s);
   for (std::uint8_t* frame : s.EmblemFrames) rotate_emblem(s, half_sine, emblem, frame);
 }

@@ -21,7 +21,7 @@ void fill_emblem_row_offsets(ClosingState& s);
 void rotate_emblem(ClosingState& s, HalfSineView half_sine, const std::uint8_t* emblem, std::uint8_t* frame);
 // The row offsets, then frames 0..255 in order into s.EmblemFrames: frame i
 // holds the emblem turned by (i + 1)/256 turn.
-void rotate_emblems(ClosingState& s, HalfSineView half_sine, const std::uint8_t* emblem);
+void rotate_emblem_frames(ClosingState& s, HalfSineView half_sine, const std::uint8_t* emblem);
 
 // One frame of the box and the emblem: the box's top edge one row higher,
 // the part of the emblem that has risen, the next emblem frame.
