@@ -17,6 +17,7 @@ namespace {
 
 struct Closing {
   ClosingState s;
+  std::int16_t half_sine[256] = {};
   std::vector<std::uint8_t> wrap = std::vector<std::uint8_t>(kWrapTextureBytes);
   std::vector<std::uint8_t> frames = std::vector<std::uint8_t>(kPanelFrameCount * kPanelFrameBytes);
   std::vector<std::uint8_t> emblems = std::vector<std::uint8_t>(kEmblemFrameCount * kEmblemFrameBytes);
@@ -24,25 +25,22 @@ struct Closing {
   std::vector<std::uint8_t> screen = std::vector<std::uint8_t>(kWindowBytes);
   PlainScreen target{screen};
   Closing() {
-    build_half_sine_table();
-    std::uint8_t* const saved = GlyphBank;
-    GlyphBank = glyphs.data();
-    expand_font();
-    GlyphBank = saved;
+    build_half_sine_table(half_sine);
+    expand_font(glyphs.data());
     build_scale_wave(s);
     build_wrap_texture(wrap.data(), PatternPicture + kRixPixels);
     s.WrapTexture = wrap.data();
     for (int i = 0; i < kPanelFrameCount; ++i) s.PanelFrames[i] = frames.data() + i * kPanelFrameBytes;
     for (int i = 0; i < kEmblemFrameCount; ++i) s.EmblemFrames[i] = emblems.data() + i * kEmblemFrameBytes;
-    rotate_emblem_frames(s, HalfSineTable, EmblemPicture + kRixPixels);
-    render_panel_frames(s, HalfSineTable);
+    rotate_emblem_frames(s, half_sine, EmblemPicture + kRixPixels);
+    render_panel_frames(s, half_sine);
   }
 };
 
 void BM_RenderPanelFrames(benchmark::State& state) {
   Closing c;
   for (auto _ : state) {
-    render_panel_frames(c.s, HalfSineTable);
+    render_panel_frames(c.s, c.half_sine);
     benchmark::DoNotOptimize(c.frames.data());
   }
 }

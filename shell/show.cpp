@@ -10,6 +10,7 @@
 #include "player/control.h"
 #include "player/driver.h"
 #include "player/module.h"
+#include "scenes/closing/closing_scene.h"
 #include "scenes/opening/opening_scene.h"
 #include "scenes/rotozoom/lenses.h"
 #include "scenes/rotozoom/rotozoom_scene.h"
@@ -56,6 +57,7 @@ void start_up(Show& show) {
   print_dos(m, kFirstDot);
   build_half_sine_table(show.common.HalfSineTable);
   print_char(m, '.');
+  rotate_emblems(show);
   print_dos(m, kLastDot);
   install_keyboard_handler(show);
   install_tick_handler(show);
@@ -114,6 +116,7 @@ void run_show(Show& show) {
   play_scene(show, "opening", opening_scene);
   play_scene(show, "rotozoom", rotozoom_scene);
   install_tick_handler(show);  // the second scene gave IRQ0 back
+  play_scene(show, "closing", closing_scene);
   exit_show(show);
 }
 

@@ -7,6 +7,7 @@
 #include "common/common_state.h"
 #include "platform/machine.h"
 #include "player/player.h"
+#include "scenes/closing/closing_state.h"
 #include "scenes/opening/opening_state.h"
 #include "scenes/rotozoom/rotozoom_state.h"
 #include "shell/shell_state.h"
@@ -24,6 +25,7 @@ struct Show {
   Player player;
   OpeningState opening;
   RotozoomState rotozoom;
+  ClosingState closing;
 };
 
 // Start-up, the scenes in order, then the exit path. Never returns.

@@ -10,7 +10,6 @@
 #include "platform/keyboard.h"
 #include "platform/pic.h"
 #include "platform/pit.h"
-#include "vga/registers.h"
 #include "vga_fixture.h"
 
 namespace {
@@ -62,7 +61,7 @@ struct BandFixture : ::testing::Test {
   void SetUp() override {
     // Every row: 44 columns four pixels wide in colours 1..44.
     for (std::uint32_t y = 0; y < 200; ++y)
-      for (std::uint32_t x = 0; x < 4 * kColumns; ++x) pc::video_write(320 * y + 21 + x, 1 + x / 4);
+      for (std::uint32_t x = 0; x < 4 * kColumns; ++x) m.video_write(320 * y + 21 + x, 1 + x / 4);
   }
   // Start of row r's first scan line in the frame after the retrace that
   // began at `retrace`.
@@ -76,9 +75,9 @@ struct BandFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(BandFixture, EachBandShowsOnTheRowsScannedAfterItsUpload) {
-  wait_retrace();
-  run_bands(m);  // the frame before: colours 1..44 end at band 43
-  wait_retrace();
+  f.next_frame();  // to the start of a retrace
+  run_bands(m);    // the frame before: colours 1..44 end at band 43
+  f.next_frame();
   const pc::Nanos retrace = f.vga().last_retrace_start();
   const UploadTimes times = run_bands(m);
   const pc::Frame& frame = f.next_frame();
@@ -94,9 +93,9 @@ TEST_F(BandFixture, EachBandShowsOnTheRowsScannedAfterItsUpload) {
 }
 
 TEST_F(BandFixture, BandsLastAboutSixAndAHalfLinesFromTheRetrace) {
-  wait_retrace();
+  f.next_frame();
   run_bands(m);
-  wait_retrace();
+  f.next_frame();
   run_bands(m);
   const pc::Frame& frame = f.next_frame();
   // The first bands pass in the retrace and the blanking above the picture.
@@ -122,7 +121,7 @@ TEST_F(BandFixture, BandsLastAboutSixAndAHalfLinesFromTheRetrace) {
 TEST(Stopwatch, RestartedChannelFallsByTwoPerClockFromFFFE) {
   FreshMachine f;
   pc::Machine& m = f.machine;
-  pc::out_byte(0x21, 0xFF);  // no interrupt may disturb it
+  m.out_byte(pc::PicPair::kPrimaryData, 0xFF);  // no interrupt may disturb it
   for (int restart = 0; restart < 3; ++restart) {
     restart_stopwatch(m);
     const std::int64_t loaded = pc::ticks_at(m.now(), pc::Pit::kInputHz) + 1;
@@ -153,11 +152,14 @@ TEST(Stopwatch, ABandWaitLastsTwoHundredFortyFiveClocks) {
 
 namespace {
 
-int keyboard_interrupts = 0;
-void count_keyboard_interrupt() {
-  ++keyboard_interrupts;
-  pc::in_byte(pc::Keyboard::kDataPort);
-  pc::out_byte(pc::PicPair::kPrimaryCommand, 0x20);
+struct KeyboardHandler {
+  pc::Machine& m;
+  int interrupts = 0;
+};
+void count_keyboard_interrupt(KeyboardHandler& h) {
+  ++h.interrupts;
+  h.m.in_byte(pc::Keyboard::kDataPort);
+  h.m.out_byte(pc::PicPair::kPrimaryCommand, pc::PicPair::kEndOfInterrupt);
 }
 
 }  // namespace
@@ -165,8 +167,8 @@ void count_keyboard_interrupt() {
 TEST(KeyboardPolling, CodesAreReadableFromPort60WithEveryLineMasked) {
   FreshMachine f;
   pc::Machine& m = f.machine;
-  keyboard_interrupts = 0;
-  pc::set_irq_vector(1, count_keyboard_interrupt);
+  KeyboardHandler handler{m};
+  m.extender.set_irq_vector(1, pc::irq_handler<count_keyboard_interrupt>(handler));
   m.enable_interrupts();
   m.out_byte(pc::PicPair::kPrimaryData, 0xFF);
   m.out_byte(pc::PicPair::kSecondaryData, 0xFF);
@@ -182,11 +184,11 @@ TEST(KeyboardPolling, CodesAreReadableFromPort60WithEveryLineMasked) {
   EXPECT_EQ(m.in_byte(pc::Keyboard::kDataPort), 0x9E);
   m.advance_to(t + 70'000'000);
   EXPECT_EQ(m.in_byte(pc::Keyboard::kDataPort), pc::Keyboard::kEscPress);
-  EXPECT_EQ(keyboard_interrupts, 0);
+  EXPECT_EQ(handler.interrupts, 0);
   // The request waits at the controller: unmasked, it is taken at the
   // next instruction boundary the machine models, its next port access.
   EXPECT_NE(m.pic.requests(0) & 0x02, 0);
   m.out_byte(pc::PicPair::kPrimaryData, 0xB8);
   m.idle_for_io();
-  EXPECT_EQ(keyboard_interrupts, 1);
+  EXPECT_EQ(handler.interrupts, 1);
 }

@@ -19,10 +19,11 @@ constexpr std::uint8_t kUntouched = 0xEE;
 // that must stay untouched.
 struct ClosingEmblem : ::testing::Test {
   ClosingState s;
+  std::int16_t half_sine[256] = {};
   std::vector<std::uint8_t> frames = std::vector<std::uint8_t>(kEmblemFrameCount * kEmblemFrameBytes, kUntouched);
   std::vector<std::uint8_t> emblem = std::vector<std::uint8_t>(kEmblemSize * kEmblemSize);
   void SetUp() override {
-    build_half_sine_table();
+    build_half_sine_table(half_sine);
     for (int i = 0; i < kEmblemFrameCount; ++i) s.EmblemFrames[i] = frames.data() + i * kEmblemFrameBytes;
   }
   // An emblem whose every pixel differs from its neighbours.
@@ -64,7 +65,7 @@ class EmblemTurnTest : public ClosingEmblem, public ::testing::WithParamInterfac
 TEST_P(EmblemTurnTest, FrameShowsTheEmblemTurnedAboutItsCentre) {
   const TurnCase& c = GetParam();
   fill_varied_emblem();
-  rotate_emblem_frames(s, HalfSineTable, emblem.data());
+  rotate_emblem_frames(s, half_sine, emblem.data());
   for (int y = 0; y < kEmblemSize; ++y) {
     ASSERT_EQ(s.EmblemFrames[c.frame][y * kEmblemFramePitch], kEmblemBackground) << y;
     ASSERT_EQ(s.EmblemFrames[c.frame][y * kEmblemFramePitch + 41], kEmblemBackground) << y;
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClosingEmblem, FirstFrameIsTurnedByOne256thTurn) {
   // A solid square shows which frame pixels the turned square covers.
   std::memset(emblem.data(), kEmblemInk, emblem.size());
-  rotate_emblem_frames(s, HalfSineTable, emblem.data());
+  rotate_emblem_frames(s, half_sine, emblem.data());
   for (int x = 0; x < kEmblemSize; ++x) EXPECT_EQ(out(255, x, 0), kEmblemInk) << x;
   // Turned by 1/256 turn the square's top edge climbs to the right across
   // row 0: it enters the row at pixel 17.
@@ -206,10 +207,7 @@ TEST(ClosingCaption, GrowsOneCharacterPerFrameForSixteenFrames) {
 
 TEST(ClosingCaption, TheEndingZeroBlanksTheLastBox) {
   std::vector<std::uint8_t> bank(0x8000);
-  std::uint8_t* const saved = GlyphBank;
-  GlyphBank = bank.data();
-  expand_font();
-  GlyphBank = saved;
+  expand_font(bank.data());
   ClosingState s;
   Screen screen;
   for (int frame = 0; frame < 16; ++frame) draw_caption_step(s, bank.data(), Caption, screen.target);

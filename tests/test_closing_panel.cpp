@@ -14,10 +14,11 @@ namespace {
 // A state with its 256 frames and the wrap texture in plain buffers.
 struct ClosingPanel : ::testing::Test {
   ClosingState s;
+  std::int16_t half_sine[256] = {};
   std::vector<std::uint8_t> wrap = std::vector<std::uint8_t>(kWrapTextureBytes);
   std::vector<std::uint8_t> frames = std::vector<std::uint8_t>(kPanelFrameCount * kPanelFrameBytes);
   void SetUp() override {
-    build_half_sine_table();
+    build_half_sine_table(half_sine);
     build_scale_wave(s);
     for (int i = 0; i < kPanelFrameCount; ++i) s.PanelFrames[i] = frames.data() + i * kPanelFrameBytes;
     s.WrapTexture = wrap.data();
@@ -25,7 +26,7 @@ struct ClosingPanel : ::testing::Test {
   // Texel (u, v) of a pattern whose every texel differs from its neighbours.
   static std::uint8_t texel(int u, int v) { return static_cast<std::uint8_t>(u * 7 + (v % 128) * 13); }
   void fill_wrap_texture() {
-    std::vector<std::uint8_t> pattern(kPatternBytes);
+    std::vector<std::uint8_t> pattern(kPatternTextureBytes);
     for (int v = 0; v < 128; ++v)
       for (int u = 0; u < 256; ++u) pattern[v * 256 + u] = texel(u, v);
     build_wrap_texture(wrap.data(), pattern.data());
@@ -67,7 +68,7 @@ TEST_P(PanelFrameParamsTest, StepsAndRowStartInSixteenBits) {
   s.panel_angle = c.angle;
   s.zoom_phase = c.phase;
   if (c.scale_wave != 0) s.ScaleWave[c.phase] = c.scale_wave;
-  const PanelFrameParams p = panel_frame_params(s, HalfSineTable);
+  const PanelFrameParams p = panel_frame_params(s, half_sine);
   EXPECT_EQ(p.du, c.expected.du);
   EXPECT_EQ(p.dv, c.expected.dv);
   EXPECT_EQ(p.u, c.expected.u);
@@ -108,7 +109,7 @@ TEST_P(PanelGridTest, PixelsSampleTheTurnedGrid) {
   s.zoom_phase = 0;
   s.ScaleWave[0] = 256 - 120;
   s.current_frame = s.PanelFrames[0];
-  render_panel_frame(s, HalfSineTable);
+  render_panel_frame(s, half_sine);
   for (int r = 0; r < kPanelSize; ++r)
     for (int x = 0; x < kPanelSize; ++x)
       ASSERT_EQ(s.current_frame[r * kPanelSize + x], texel(c.u(x, r) & 255, c.v(x, r) & 255)) << x << "," << r;
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClosingPanel, FramesFollowAngleAndZoomPhaseInOrder) {
   fill_wrap_texture();
   s.panel_angle = 0;
-  render_panel_frames(s, HalfSineTable);
+  render_panel_frames(s, half_sine);
   EXPECT_EQ(s.red_frame, 256);
   EXPECT_EQ(s.current_frame, s.PanelFrames[255]);
   EXPECT_EQ(s.panel_angle, 0);
@@ -137,7 +138,7 @@ TEST_F(ClosingPanel, FramesFollowAngleAndZoomPhaseInOrder) {
     t.panel_angle = static_cast<std::uint16_t>(i);
     t.zoom_phase = static_cast<std::uint16_t>(i % 128);
     t.current_frame = single.data();
-    render_panel_frame(t, HalfSineTable);
+    render_panel_frame(t, half_sine);
     EXPECT_EQ(std::vector<std::uint8_t>(s.PanelFrames[i], s.PanelFrames[i] + kPanelFrameBytes), single) << i;
   }
 }

@@ -24,8 +24,8 @@ void build_scale_wave(ClosingState& s) {
 }
 
 void build_wrap_texture(std::uint8_t* wrap_texture, const std::uint8_t* pattern) {
-  std::memcpy(wrap_texture, pattern, kPatternBytes);
-  std::memcpy(wrap_texture + kPatternBytes, pattern, kPatternBytes);
+  std::memcpy(wrap_texture, pattern, kPatternTextureBytes);
+  std::memcpy(wrap_texture + kPatternTextureBytes, pattern, kPatternTextureBytes);
 }
 
 PanelFrameParams panel_frame_params(ClosingState& s, HalfSineView half_sine) {

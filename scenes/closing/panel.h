@@ -11,7 +11,7 @@
 
 using HalfSineView = std::span<const std::int16_t, 256>;
 
-inline constexpr std::uint32_t kPatternBytes = 256 * 128;
+inline constexpr std::uint32_t kPatternTextureBytes = 256 * 128;
 inline constexpr std::uint32_t kWrapTextureBytes = 0x10000;
 inline constexpr std::uint16_t kPanelUnits = 176;  // of 11 colours: one palette image
 inline constexpr int kUnitColours = 11;
