@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "assets/caption/caption.h"
@@ -24,7 +27,6 @@
 #include "shell/show.h"
 #include "shell/time_base.h"
 #include "show_fixture.h"
-#include "tests/show_run.h"
 #include "vga/adapter/adapter.h"
 
 namespace {
@@ -323,4 +325,43 @@ TEST(ClosingScene, WithoutCardTheLoopRunsTheSameWithoutTicks) {
   EXPECT_EQ(uploaded[true].size(), 100u * 44 * 132);
   EXPECT_TRUE(uploaded[true] == uploaded[false]);
   EXPECT_TRUE(screen[true] == screen[false]);
+}
+
+TEST(ClosingScene, ComesLastInTheShowAndTheExitPutsTheMachineBack) {
+  FreshShow f(config(true));
+  std::FILE* file = std::tmpfile();
+  f.machine.trace.open(file, false);
+  int code = -1;
+  try {
+    run_show(f.show);
+  } catch (const pc::ExtenderExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 0);
+  f.machine.trace.flush();
+  std::string trace;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) trace += static_cast<char>(c);
+  f.machine.trace.open(nullptr, false);
+  std::fclose(file);
+  const std::regex scene(R"re("event":"scene_(start|end)","scene":"([a-z_]+)","frame":(\d+))re");
+  std::vector<std::string> names;
+  std::vector<long> frames;
+  for (std::sregex_iterator it(trace.begin(), trace.end(), scene), e; it != e; ++it) {
+    names.push_back((*it)[2]);
+    frames.push_back(std::stol((*it)[3]));
+  }
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[names.size() - 2], "closing");
+  EXPECT_EQ(names.back(), "closing");
+  EXPECT_EQ(frames.back() - frames[frames.size() - 2], 40 + 2101);
+  // The exit after it: masks as saved at start, the timer at 18.2 Hz, text
+  // mode and the card stopped.
+  EXPECT_EQ(f.show.shell.exit_reason, ExitReason::end);
+  EXPECT_EQ(f.machine.pic.mask(0), 0xB8);
+  EXPECT_EQ(f.machine.pic.mask(1), 0xFF);
+  EXPECT_EQ(f.machine.pit.mode(), 3);
+  EXPECT_EQ(f.machine.pit.reload(), 65536u);
+  EXPECT_EQ(f.machine.video_mode(), 3);
+  EXPECT_FALSE(f.pc.card->running());
 }
