@@ -364,4 +364,9 @@ TEST(ClosingScene, ComesLastInTheShowAndTheExitPutsTheMachineBack) {
   EXPECT_EQ(f.machine.pit.reload(), 65536u);
   EXPECT_EQ(f.machine.video_mode(), 3);
   EXPECT_FALSE(f.pc.card->running());
+  // The turned emblems, made at start-up below the mark, outlived every
+  // scene's memory: the last is still the emblem as drawn.
+  const std::uint8_t* emblem = EmblemPicture + kRixPixels;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(f.show.closing.EmblemFrames[255][42 * y + 1 + x], emblem[40 * y + x]);
 }
