@@ -57,6 +57,7 @@ void raster_panel(Show& show) {
   pc::Machine& m = show.machine;
   ClosingState& s = show.closing;
   for (int band = 0; band < kPanelSize; ++band) {
+    // Mode 3 from 0xFFFF: a count that falls by 2 per timer clock.
     program_timer_square_wave(m, kStopwatchStart);
     set_palette(m, kPanelFirstColour, kPanelSize, front_palette(s) + 3 * kPanelSize * band);
     build_panel_unit(s);
@@ -112,7 +113,7 @@ bool closing_pass(Show& show) {
   if (step_without_wrap(s.blue_phase, kBlueStep)) ++s.blue_frame;
   s.current_frame = s.PanelFrames[s.red_frame & 255];
   if (s.panel_rows <= kPanelLastRow) draw_panel_row(screen, s.panel_rows++);
-  while (s.unit_index != kPanelUnits) build_panel_unit(s);
+  while (s.unit_index < kPanelUnits) build_panel_unit(s);
   exchange_panel_palettes(s);
   // The card's interrupt is masked: the loop runs its tick, as the interrupt would.
   if (step_without_wrap(s.tick_phase, kTickStep) && show.player.music_on == 1) player_tick(show.player);
