@@ -44,7 +44,8 @@ pc::PcConfig config(bool card) {
 // emblems, the keyboard and tick handlers, the music when there is a card,
 // and the mark.
 struct ClosingShow : FreshShow {
-  explicit ClosingShow(bool card = false) : FreshShow(config(card)) {
+  explicit ClosingShow(bool card = false) : ClosingShow(config(card)) {}
+  explicit ClosingShow(pc::PcConfig c) : FreshShow(c) {
     machine.enable_interrupts();
     show.common.GlyphBank = alloc_or_fatal(show, kGlyphBankBytes);
     expand_font(show.common.GlyphBank);
@@ -52,7 +53,7 @@ struct ClosingShow : FreshShow {
     rotate_emblems(show);
     install_keyboard_handler(show);
     install_tick_handler(show);
-    if (card && detect_card(show.player)) {
+    if (c.sound_card && detect_card(show.player)) {
       load_module(show.player);
       init_card(show.player);
       start_music(show.player);
@@ -269,6 +270,23 @@ TEST(ClosingScene, EscDuringSetUpEndsTheShowThroughTheKeyboardHandler) {
   EXPECT_EQ(f.s.closing_frames, 0);
   EXPECT_EQ(f.machine.video_mode(), 3);
   EXPECT_EQ(f.machine.pic.mask(0), 0xB8);
+}
+
+TEST(ClosingScene, RunningOutOfMemoryInSetUpIsFatal) {
+  // Room for start-up's glyphs and emblems, not for the panel's frames.
+  pc::PcConfig small = config(false);
+  small.machine.low_pool_bytes = 100 * 1024;
+  small.machine.high_pool_bytes = 500 * 1024;
+  ClosingShow f(small);
+  int code = -1;
+  try {
+    closing_scene(f.show);
+  } catch (const pc::ExtenderExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(f.console, "Couldn't allocate memory for program!");
+  EXPECT_EQ(f.machine.video_mode(), 3);
 }
 
 TEST(ClosingScene, RunsFortyFadeFramesAnd2101MoreTickingTheMusicOn56536Of65536) {
