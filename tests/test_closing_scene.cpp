@@ -81,6 +81,16 @@ std::vector<DacUpload> dac_uploads(const std::vector<pc::PortAccess>& log) {
   return uploads;
 }
 
+// The extender's exit code when `routine` leaves through it, else -1.
+int exit_code(void (*routine)(Show&), Show& show) {
+  try {
+    routine(show);
+  } catch (const pc::ExtenderExit& e) {
+    return e.code;
+  }
+  return -1;
+}
+
 void PrintTo(const DacUpload& u, std::ostream* os) { *os << "colour " << int{u.first} << ", " << u.bytes.size() << " bytes"; }
 
 }  // namespace
@@ -259,12 +269,7 @@ TEST(ClosingScene, EscInTheFrameLoopEndsTheSceneAtThatFrame) {
 TEST(ClosingScene, EscDuringSetUpEndsTheShowThroughTheKeyboardHandler) {
   ClosingShow f;
   f.machine.keyboard.schedule(f.machine.now() + 300'000'000, pc::Keyboard::kEscPress);
-  int code = -1;
-  try {
-    closing_scene(f.show);
-  } catch (const pc::ExtenderExit& e) {
-    code = e.code;
-  }
+  const int code = exit_code(closing_scene, f.show);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(f.show.shell.exit_reason, ExitReason::esc);
   EXPECT_EQ(f.s.closing_frames, 0);
@@ -278,12 +283,7 @@ TEST(ClosingScene, RunningOutOfMemoryInSetUpIsFatal) {
   small.machine.low_pool_bytes = 100 * 1024;
   small.machine.high_pool_bytes = 500 * 1024;
   ClosingShow f(small);
-  int code = -1;
-  try {
-    closing_scene(f.show);
-  } catch (const pc::ExtenderExit& e) {
-    code = e.code;
-  }
+  const int code = exit_code(closing_scene, f.show);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(f.console, "Couldn't allocate memory for program!");
   EXPECT_EQ(f.machine.video_mode(), 3);
@@ -349,12 +349,7 @@ TEST(ClosingScene, ComesLastInTheShowAndTheExitPutsTheMachineBack) {
   FreshShow f(config(true));
   std::FILE* file = std::tmpfile();
   f.machine.trace.open(file, false);
-  int code = -1;
-  try {
-    run_show(f.show);
-  } catch (const pc::ExtenderExit& e) {
-    code = e.code;
-  }
+  const int code = exit_code(run_show, f.show);
   EXPECT_EQ(code, 0);
   f.machine.trace.flush();
   std::string trace;
