@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/caption/caption.h"
 #include "assets/pictures/pictures.h"
 #include "common/glyph_bank.h"
 #include "host/png.h"
@@ -26,6 +27,10 @@ constexpr int kPageWidth = 320;
 constexpr int kPageHeight = 200;
 constexpr std::uint32_t kPageBackground = 0x440050;  // DAC (17, 0, 20)
 constexpr int kRingSizesShown[] = {0, 5, 10, 15, 20};
+// The closing scene's colours behind and in its caption.
+constexpr std::uint32_t kCaptionPaper = 0x0C3C4C;
+constexpr std::uint32_t kCaptionInk = 0xFFFFFF;
+constexpr int kCaptionBlock = 20 + 16 + kMargin;  // label, the line, a gap
 
 const char* const kSample[] = {
     "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG.",
@@ -162,7 +167,8 @@ bool write_contact_sheet(const std::string& path, std::string& error) {
   }
   const int glyph_top = kMargin + 20;
   const int sample_top = glyph_top + 16 * 16 + kMargin;
-  const int pictures_top = sample_top + 16 * 4 + 2 * 32 + 2 * kMargin + 20 * static_cast<int>(broken.size());
+  const int caption_top = sample_top + 16 * 4 + 2 * 32 + 2 * kMargin;
+  const int pictures_top = caption_top + kCaptionBlock + 20 * static_cast<int>(broken.size());
   const int rings_top = pictures_top + lay_out(placed, pictures_top) + kMargin;
   const int pages_top = rings_top + 20 + kRingBitmapSize + kMargin;
   const int page_rows = (static_cast<int>(embedded_texts().size()) + 1) / 2;
@@ -182,7 +188,11 @@ bool write_contact_sheet(const std::string& path, std::string& error) {
   }
   canvas.text(kMargin, y + kMargin, kSample[0], kPaper, 0xE8E8E0);
   canvas.text(kMargin, y + kMargin + 16, kSample[1], kPaper, 0xE8E8E0);
-  y += 2 * 32;
+  // The closing caption as the scene types it, its ending 0 included.
+  canvas.text(kMargin, caption_top, "Caption (16 bytes, 8x16 glyphs)", kCaption, kBackground);
+  for (int n = 0; n < 16; ++n)
+    canvas.glyph(kMargin + 8 * n, caption_top + 20, static_cast<unsigned char>(Caption[n]), kCaptionInk, kCaptionPaper);
+  y = caption_top + kCaptionBlock - 20;
   for (const std::string& name : broken) canvas.text(kMargin, y += 20, "not a RIX3 picture: " + name, 0xFF6060, kBackground);
   for (const Placed& p : placed) draw_picture(canvas, p);
   draw_ring_sizes(canvas, rings_top);

@@ -26,3 +26,11 @@ void release_to_mark(Show& show) {
   pools.low_current = show.shell.marked_low;
   pools.high_current = show.shell.marked_high;
 }
+
+void align_pools(Show& show) {
+  pc::MemoryPools& pools = show.machine.extender.pools;
+  for (std::uint8_t** current : {&pools.low_current, &pools.high_current}) {
+    const auto address = reinterpret_cast<std::uintptr_t>(*current);
+    *current += ((address + 4) & ~std::uintptr_t{3}) - address;
+  }
+}

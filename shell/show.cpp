@@ -11,6 +11,7 @@
 #include "player/control.h"
 #include "player/driver.h"
 #include "player/module.h"
+#include "scenes/closing/closing_scene.h"
 #include "scenes/dot_cloud/dot_cloud_scene.h"
 #include "scenes/opening/opening_scene.h"
 #include "scenes/rotozoom/lenses.h"
@@ -63,6 +64,7 @@ void start_up(Show& show) {
   build_half_sine_table(show.common.HalfSineTable);
   build_ring_images(show);
   print_char(m, '.');
+  rotate_emblems(show);
   print_dos(m, kLastDot);
   install_keyboard_handler(show);
   install_tick_handler(show);
@@ -152,6 +154,7 @@ void run_show(Show& show) {
   play_scene(show, "dot_cloud", dot_cloud_scene);
   play_scene(show, "text_page_1", first_text_page);
   play_scene(show, "text_page_2", second_text_page);
+  play_scene(show, "closing", closing_scene);
   exit_show(show);
 }
 

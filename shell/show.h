@@ -7,6 +7,7 @@
 #include "common/common_state.h"
 #include "platform/machine.h"
 #include "player/player.h"
+#include "scenes/closing/closing_state.h"
 #include "scenes/dot_cloud/dot_cloud_state.h"
 #include "scenes/opening/opening_state.h"
 #include "scenes/rotozoom/rotozoom_state.h"
@@ -28,6 +29,7 @@ struct Show {
   RotozoomState rotozoom;
   DotCloudState dot_cloud;
   TextPagesState text_pages;
+  ClosingState closing;
 };
 
 // Start-up, the scenes in order, then the exit path. Never returns.

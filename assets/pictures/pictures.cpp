@@ -10,6 +10,8 @@ const std::vector<EmbeddedPicture>& embedded_pictures() {
       {"OpeningPicture2", OpeningPicture2, sizeof OpeningPicture2},
       {"RotoPicture", RotoPictureImage, sizeof RotoPictureImage},
       {"RingBitmap", RingBitmapImage, sizeof RingBitmapImage},
+      {"PatternTexture", PatternPicture, sizeof PatternPicture},
+      {"EmblemImage", EmblemPicture, sizeof EmblemPicture},
   };
   return pictures;
 }

@@ -20,3 +20,9 @@ IndexedPicture make_roto_picture();
 // columns 12..100; pixels 0 (background) and 1 (ink). The show uses only
 // the pixels; the palette is for looking at it.
 IndexedPicture make_ring_picture();
+// 256 x 128, seamless when tiled: soft shapes on a 32-texel grid, values
+// 0..31 (colour components for the closing scene's panel), mostly 0.
+IndexedPicture make_pattern_texture();
+// 40 x 42: the group's emblem, a sprouting seed in a ring, ink 0x70 on
+// background 0x71 in rows 0..39; rows 40 and 41 background.
+IndexedPicture make_emblem_image();
