@@ -13,13 +13,14 @@
 #include "shell/time_base.h"
 #include "port_recorder.h"
 #include "show_fixture.h"
+#include "vga/adapter/ports.h"
 #include "vga/registers.h"
 #include "vga_fixture.h"
 
 namespace {
 
-constexpr std::uint16_t kSequencerIndex = 0x3C4;
-constexpr std::uint16_t kDacData = 0x3C9;
+using vga_port::kSequencerIndex;
+using vga_port::kDacData;
 
 // A fresh show at the third scene's start: the 70 Hz tick and the mark.
 struct DotCloudShow : ::testing::Test {

@@ -17,13 +17,14 @@
 #include "show_fixture.h"
 #include "texts/page_texts.h"
 #include "vga/palette.h"
+#include "vga/adapter/ports.h"
 #include "vga/registers.h"
 #include "vga_fixture.h"
 
 namespace {
 
-constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kCrtcIndex = 0x3D4;
+using vga_port::kDacData;
+using vga_port::kCrtcIndex;
 
 // A fresh show at a text page's start: start-up's glyphs, ring images and
 // emitter table, the 70 Hz tick, the mark, and the blank planar screen.
