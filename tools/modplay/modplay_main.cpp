@@ -81,14 +81,10 @@ struct Options {
   bool info = false;
 };
 
-double number_option(const std::string& name, const char* text, double low, double high) {
+double number_option(const std::string& name, const char* text, double low, double high, const char* wanted) {
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(value >= low && value <= high)) {
-    throw Failure{name + " needs a number from " + std::to_string(static_cast<long>(low)) + " to " +
-                      std::to_string(static_cast<long>(high)),
-                  2};
-  }
+  if (end == text || *end != '\0' || !(value >= low && value <= high)) throw Failure{name + " needs " + wanted, 2};
   return value;
 }
 
@@ -101,11 +97,11 @@ Options parse(int argc, char** argv) {
     if (a == "--wav") {
       o.wav_path = argv[++i];
     } else if (a == "--seconds") {
-      o.seconds = number_option(a, argv[++i], 0.001, 86400);
+      o.seconds = number_option(a, argv[++i], 0.001, 86400, "a number of seconds above 0, up to 86400");
     } else if (a == "--loop") {
-      o.loops = static_cast<int>(number_option(a, argv[++i], 0, 1000));
+      o.loops = static_cast<int>(number_option(a, argv[++i], 0, 1000, "a count from 0 to 1000"));
     } else if (a == "--limit") {
-      o.limit = number_option(a, argv[++i], 1, 86400);
+      o.limit = number_option(a, argv[++i], 1, 86400, "a number of seconds from 1 to 86400");
     } else if (a == "--info") {
       o.info = true;
     } else if (a.size() > 1 && a[0] == '-') {
