@@ -311,9 +311,10 @@ int play_device(const Options& o, const std::vector<std::uint8_t>& bytes) {
   const auto status = [&] {
     if (!show_status) return;
     if (start < 0 && s.watch.started()) start = s.pc->machine.now();
-    const double heard = start < 0 ? 0 : std::max<double>(0, audio.heard_time() - start) / pc::kNanosPerSecond;
+    const bool all_heard = s.done() && audio.queued_frames() == 0;
+    const double heard = start < 0 ? 0 : all_heard ? length.seconds : std::max<double>(0, audio.heard_time() - start) / pc::kNanosPerSecond;
     char line[160];
-    std::snprintf(line, sizeof line, "%s  order %d/%d  pattern %d  row %2d  %s / %s%s%s", m.title.empty() ? "(untitled)" : m.title.c_str(),
+    std::snprintf(line, sizeof line, "%s  order %d (of %d)  pattern %d  row %2d  %s / %s%s%s", m.title.empty() ? "(untitled)" : m.title.c_str(),
                   s.watch.order(), m.song_length, bytes[952 + s.watch.order()], s.watch.row(),
                   clock_text(std::min(heard, length.seconds)).c_str(), clock_text(length.seconds).c_str(),
                   length.ended ? "" : "+", paused ? "  [paused: space plays on, q quits]" : "  [space pause, q quit]");
@@ -339,6 +340,7 @@ int play_device(const Options& o, const std::vector<std::uint8_t>& bytes) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       status();
     }
+    status();
   }
   s.pc->machine.scheduler.remove(&pacer);
   terminal.end_line();
