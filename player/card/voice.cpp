@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace pc {
@@ -86,6 +86,47 @@ __attribute__((target_clones("sse4.1", "default"))) std::uint32_t mix_four_at_a_
   }
   return position;
 }
+
+// Eight frames of one run on processors with AVX2: the same interpolation and
+// gains as above, eight lanes wide, so the two gain multiplies and the
+// accumulator updates cost half as much per frame.
+__attribute__((target("avx2"))) std::uint32_t mix_eight_at_a_time(const std::int8_t* __restrict memory, std::uint32_t position,
+                                                                  std::uint32_t step, std::int32_t gl, std::int32_t gr,
+                                                                  std::int32_t* __restrict left, std::int32_t* __restrict right,
+                                                                  int octets) {
+  const auto pair_at = [memory](std::uint32_t p) {
+    std::uint16_t ab;  // byte a, then byte b
+    std::memcpy(&ab, memory + (p >> kFractionBits), 2);
+    return static_cast<std::uint64_t>(ab);
+  };
+  const __m256i fraction_mask = _mm256_set1_epi32((1 << kFractionBits) - 1);
+  const __m256i one = _mm256_set1_epi32(1 << kFractionBits);
+  const __m256i gain_left = _mm256_set1_epi32(gl), gain_right = _mm256_set1_epi32(gr);
+  __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(position)),
+                                       _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                          _mm256_set1_epi32(static_cast<int>(step))));
+  const __m256i advance = _mm256_set1_epi32(static_cast<int>(8 * step));
+  for (int q = 0; q < octets; ++q) {
+    const std::uint32_t p = position;
+    const std::uint64_t low = pair_at(p) | pair_at(p + step) << 16 | pair_at(p + 2 * step) << 32 | pair_at(p + 3 * step) << 48;
+    const std::uint64_t high =
+        pair_at(p + 4 * step) | pair_at(p + 5 * step) << 16 | pair_at(p + 6 * step) << 32 | pair_at(p + 7 * step) << 48;
+    // Each byte widened to a signed 16-bit lane: a0 b0 a1 b1 ... a7 b7.
+    const __m256i pairs = _mm256_cvtepi8_epi16(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+    const __m256i frac = _mm256_and_si256(positions, fraction_mask);
+    const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(one, frac), _mm256_slli_epi32(frac, 16));
+    const __m256i s = _mm256_madd_epi16(pairs, weights);
+    auto* l = reinterpret_cast<__m256i*>(left + 8 * q);
+    auto* r = reinterpret_cast<__m256i*>(right + 8 * q);
+    _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_srai_epi32(_mm256_mullo_epi32(s, gain_left), 15)));
+    _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), _mm256_srai_epi32(_mm256_mullo_epi32(s, gain_right), 15)));
+    positions = _mm256_add_epi32(positions, advance);
+    position += 8 * step;
+  }
+  return position;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 // One run of frames at a constant gain. The accumulators never alias the
@@ -94,8 +135,13 @@ std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t positi
                       std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int frames) {
   int k = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
-  k = frames & ~3;
-  position = mix_four_at_a_time(memory, position, step, gl, gr, left, right, frames / 4);
+  if (kHasAvx2) {
+    k = frames & ~7;
+    position = mix_eight_at_a_time(memory, position, step, gl, gr, left, right, frames / 8);
+  }
+  const int quads = (frames - k) / 4;
+  position = mix_four_at_a_time(memory, position, step, gl, gr, left + k, right + k, quads);
+  k += 4 * quads;
 #endif
   for (; k < frames; ++k) {
     // sample x 512 x gain / 2^15 = sample x 256 x gain: the 16-bit scale.
