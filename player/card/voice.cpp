@@ -165,6 +165,32 @@ void reach_end(Voice& v) {
 
 }  // namespace
 
+void step_ramp(Voice& v);
+
+namespace {
+
+// One frame of a ramping voice: the ramp moves, then the frame is mixed at
+// the new gain, the voice reaching its end address before or after it as a
+// longer run would.
+inline void ramp_frame(Voice& v, const std::int8_t* memory, std::int32_t& left, std::int32_t& right, std::int32_t pan_l,
+                       std::int32_t pan_r, std::uint32_t advance) {
+  step_ramp(v);
+  const std::int64_t gain = gain_table()[v.level & 0xFFF];
+  if (gain == 0 && !v.playing()) return;
+  // Already at the end: wrap or stop first, without a frame.
+  while (v.playing() && advance > 0 && v.position >= v.end) reach_end(v);
+  const bool playing = v.playing();
+  if (gain != 0) {
+    const std::int32_t s = sample_at(memory, v.position);
+    left += (s * static_cast<std::int32_t>((gain * pan_l) >> 17)) >> 15;
+    right += (s * static_cast<std::int32_t>((gain * pan_r) >> 17)) >> 15;
+  }
+  if (playing) v.position += advance;
+  if (playing && v.position >= v.end) reach_end(v);
+}
+
+}  // namespace
+
 std::int32_t level_gain(std::uint16_t level) { return gain_table()[level & 0xFFF]; }
 std::int32_t pan_gain_left(std::uint8_t pan) { return pan_table()[15 - (pan & 15)]; }
 std::int32_t pan_gain_right(std::uint8_t pan) { return pan_table()[pan & 15]; }
@@ -203,8 +229,12 @@ void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int
   int done = 0;
   while (done < frames) {
     // A ramping voice changes gain every frame; otherwise whole runs share one.
-    const int run = v.ramping() ? 1 : frames - done;
-    step_ramp(v);
+    if (v.ramping()) {
+      ramp_frame(v, memory, left[done], right[done], pan_l, pan_r, advance);
+      ++done;
+      continue;
+    }
+    const int run = frames - done;
     const std::int64_t gain = level_gain(v.level);
     if (gain == 0 && !v.playing()) {
       done += run;
