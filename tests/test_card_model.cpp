@@ -222,7 +222,7 @@ TEST(CardOutput, OneVoiceAtFullLevelIsUnclippedAndInterpolated) {
 // sums exactly what the same frames mixed one by one do, for slow and fast
 // pitches, looping and stopping voices, ramps and pans.
 TEST(CardMix, ARunInOneCallEqualsFrameByFrame) {
-  std::vector<std::int8_t> memory(pc::kCardMemoryBytes + 1);
+  std::vector<std::int8_t> memory(pc::kCardMemoryBytes + pc::kGuardBytes);
   for (std::size_t i = 0; i < 4096; ++i) memory[i] = static_cast<std::int8_t>((i * 37 + (i >> 3) * 11) & 0xFF);
   memory[pc::kCardMemoryBytes] = memory[0];
   struct Case {

@@ -56,7 +56,7 @@ std::uint32_t with_low(std::uint32_t address, std::uint16_t low) { return (addre
 SoundCard::SoundCard(Machine& machine, std::uint16_t base_port, int /*irq_line: the latch routes it*/)
     : machine_(machine),
       base_port_(base_port),
-      memory_(kCardMemoryBytes + 1),
+      memory_(kCardMemoryBytes + kGuardBytes),
       mix_left_(kMaxChunk),
       mix_right_(kMaxChunk),
       out_(2 * kMaxChunk) {

@@ -89,7 +89,35 @@ __attribute__((target_clones("sse4.1", "default"))) std::uint32_t mix_four_at_a_
 
 // Eight frames of one run on processors with AVX2: the same interpolation and
 // gains as above, eight lanes wide, so the two gain multiplies and the
-// accumulator updates cost half as much per frame.
+// accumulator updates cost half as much per frame. Two ways to fetch the
+// sample pairs share the rest.
+struct EightLanes {
+  __m256i positions, advance, gain_left, gain_right;
+};
+
+__attribute__((target("avx2"), always_inline)) inline EightLanes eight_lanes(std::uint32_t position, std::uint32_t step,
+                                                                             std::int32_t gl, std::int32_t gr) {
+  const __m256i steps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(step)));
+  return {_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(position)), steps), _mm256_set1_epi32(static_cast<int>(8 * step)),
+          _mm256_set1_epi32(gl), _mm256_set1_epi32(gr)};
+}
+
+// Interpolates eight frames from their (a, b) pairs, widened to 16-bit lanes
+// a0 b0 ... a7 b7, adds them to the accumulators and moves the lanes on.
+__attribute__((target("avx2"), always_inline)) inline void mix_eight(EightLanes& lanes, __m128i pair_bytes, std::int32_t* left,
+                                                                     std::int32_t* right) {
+  const __m256i pairs = _mm256_cvtepi8_epi16(pair_bytes);
+  const __m256i frac = _mm256_and_si256(lanes.positions, _mm256_set1_epi32((1 << kFractionBits) - 1));
+  const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(1 << kFractionBits), frac), _mm256_slli_epi32(frac, 16));
+  const __m256i s = _mm256_madd_epi16(pairs, weights);
+  auto* l = reinterpret_cast<__m256i*>(left);
+  auto* r = reinterpret_cast<__m256i*>(right);
+  _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_srai_epi32(_mm256_mullo_epi32(s, lanes.gain_left), 15)));
+  _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), _mm256_srai_epi32(_mm256_mullo_epi32(s, lanes.gain_right), 15)));
+  lanes.positions = _mm256_add_epi32(lanes.positions, lanes.advance);
+}
+
+// Any pitch: the eight pairs fetched one by one.
 __attribute__((target("avx2"))) std::uint32_t mix_eight_at_a_time(const std::int8_t* __restrict memory, std::uint32_t position,
                                                                   std::uint32_t step, std::int32_t gl, std::int32_t gr,
                                                                   std::int32_t* __restrict left, std::int32_t* __restrict right,
@@ -99,28 +127,35 @@ __attribute__((target("avx2"))) std::uint32_t mix_eight_at_a_time(const std::int
     std::memcpy(&ab, memory + (p >> kFractionBits), 2);
     return static_cast<std::uint64_t>(ab);
   };
-  const __m256i fraction_mask = _mm256_set1_epi32((1 << kFractionBits) - 1);
-  const __m256i one = _mm256_set1_epi32(1 << kFractionBits);
-  const __m256i gain_left = _mm256_set1_epi32(gl), gain_right = _mm256_set1_epi32(gr);
-  __m256i positions = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(position)),
-                                       _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                                          _mm256_set1_epi32(static_cast<int>(step))));
-  const __m256i advance = _mm256_set1_epi32(static_cast<int>(8 * step));
+  EightLanes lanes = eight_lanes(position, step, gl, gr);
   for (int q = 0; q < octets; ++q) {
     const std::uint32_t p = position;
     const std::uint64_t low = pair_at(p) | pair_at(p + step) << 16 | pair_at(p + 2 * step) << 32 | pair_at(p + 3 * step) << 48;
     const std::uint64_t high =
         pair_at(p + 4 * step) | pair_at(p + 5 * step) << 16 | pair_at(p + 6 * step) << 32 | pair_at(p + 7 * step) << 48;
-    // Each byte widened to a signed 16-bit lane: a0 b0 a1 b1 ... a7 b7.
-    const __m256i pairs = _mm256_cvtepi8_epi16(_mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
-    const __m256i frac = _mm256_and_si256(positions, fraction_mask);
-    const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(one, frac), _mm256_slli_epi32(frac, 16));
-    const __m256i s = _mm256_madd_epi16(pairs, weights);
-    auto* l = reinterpret_cast<__m256i*>(left + 8 * q);
-    auto* r = reinterpret_cast<__m256i*>(right + 8 * q);
-    _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_srai_epi32(_mm256_mullo_epi32(s, gain_left), 15)));
-    _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), _mm256_srai_epi32(_mm256_mullo_epi32(s, gain_right), 15)));
-    positions = _mm256_add_epi32(positions, advance);
+    mix_eight(lanes, _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)), left + 8 * q, right + 8 * q);
+    position += 8 * step;
+  }
+  return position;
+}
+
+// A pitch of at most two samples a frame: the eight frames' pairs lie within
+// 16 bytes, so one load and one byte shuffle fetch them all.
+__attribute__((target("avx2"))) std::uint32_t mix_eight_near(const std::int8_t* __restrict memory, std::uint32_t position,
+                                                             std::uint32_t step, std::int32_t gl, std::int32_t gr,
+                                                             std::int32_t* __restrict left, std::int32_t* __restrict right,
+                                                             int octets) {
+  EightLanes lanes = eight_lanes(position, step, gl, gr);
+  const __m256i next_byte = _mm256_set1_epi32(0x100);
+  for (int q = 0; q < octets; ++q) {
+    const std::uint32_t base = position >> kFractionBits;
+    // Byte offsets from base: lane k selects (offset, offset + 1), 0..15.
+    const __m256i offsets =
+        _mm256_sub_epi32(_mm256_srli_epi32(lanes.positions, kFractionBits), _mm256_set1_epi32(static_cast<int>(base)));
+    const __m256i selectors = _mm256_add_epi32(_mm256_or_si256(offsets, _mm256_slli_epi32(offsets, 8)), next_byte);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(selectors, selectors), 0x08);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base));
+    mix_eight(lanes, _mm_shuffle_epi8(block, _mm256_castsi256_si128(packed)), left + 8 * q, right + 8 * q);
     position += 8 * step;
   }
   return position;
@@ -137,7 +172,8 @@ std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t positi
 #if defined(__SSE2__) && defined(__x86_64__)
   if (kHasAvx2) {
     k = frames & ~7;
-    position = mix_eight_at_a_time(memory, position, step, gl, gr, left, right, frames / 8);
+    position = step <= 2 << kFractionBits ? mix_eight_near(memory, position, step, gl, gr, left, right, frames / 8)
+                                          : mix_eight_at_a_time(memory, position, step, gl, gr, left, right, frames / 8);
   }
   const int quads = (frames - k) / 4;
   position = mix_four_at_a_time(memory, position, step, gl, gr, left + k, right + k, quads);
