@@ -4,15 +4,15 @@
 # song in that form too), the same number of seconds of 44,100 Hz 16-bit
 # stereo written to a WAV file, each player's best of several runs. Prints
 # each one as a multiple of real time and their ratio.
-#   SOUND_SECONDS (default 300) and RUNS (default 5) change the work.
+#   SOUND_SECONDS (default 600) and RUNS (default 7) change the work.
 # Our engine ticks at a fixed 60 Hz; openmpt123 gets tempo factor 1.2 (its
 # 50 Hz made 60), so both play the same notes at the same pace and loop the
 # song until the seconds are full.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
-seconds=${SOUND_SECONDS:-300}
-runs=${RUNS:-5}
+seconds=${SOUND_SECONDS:-600}
+runs=${RUNS:-7}
 if [ ! -x "$build/tools/modplay/tessera-modplay" ] || [ ! -f "$build/modules/busy.mod" ]; then
   cmake -S . -B "$build" >/dev/null
   cmake --build "$build" -j2 --target tessera-modplay test_modules >/dev/null
@@ -25,15 +25,14 @@ command -v openmpt123 >/dev/null || have_theirs=0
 tmp=$(mktemp -d -p "$( [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 trap 'rm -rf "$tmp"' EXIT
 
-# Best wall time of $runs runs of a command, in seconds.
+# Best wall time of $runs runs of a command, in seconds (the shell's own
+# timer: no process of its own in the measurement).
 best_time() {
-  local best=""
+  local best="" t
   for _ in $(seq "$runs"); do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')
+    # Each run writes a new file: freeing the last one's pages is no player's work.
+    rm -f "$tmp"/*.wav
+    t=$( { TIMEFORMAT=%R; time "$@" >/dev/null 2>&1; } 2>&1 )
     if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
   done
   echo "$best"
