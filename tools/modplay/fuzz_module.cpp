@@ -1,7 +1,8 @@
 // The module fuzz target: any bytes through the checks tessera-modplay makes;
-// what passes goes through the loader and the engine's song (no card), then
-// a few hundred ticks of playback with every register write landing on the
-// card model, on a machine with nothing else plugged in.
+// what passes is loaded onto the card model on a machine with nothing else
+// plugged in, plays a few hundred ticks with every register write landing
+// on the card, then follows its song through the engine alone, as the song's
+// length is found.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,18 +16,23 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!module_problem(data, size).empty()) return 0;
-  summarize_module(data, size);
-  measure_song(data, size, 1, 20'000);
+  const ModuleSummary summary = summarize_module(data, size);
 
   pc::MachineConfig config;
   config.environment = {"ULTRASND=220,1,1,11,7"};
-  config.low_pool_bytes = 64 * 1024;
-  config.high_pool_bytes = 320 * 1024;
+  config.low_pool_bytes = 16 * 1024;
+  config.high_pool_bytes = static_cast<std::uint32_t>(summary.patterns) * 1024 + 4096;  // the patterns, no more
   pc::Machine machine(config);
   pc::SoundCard card(machine, 0x220, 11);
   const auto player = std::make_unique<Player>(machine);
   start_module(*player, data, size);
-  for (int tick = 0; tick < 300; ++tick) player_tick(*player);
+  for (int tick = 0; tick < 120; ++tick) player_tick(*player);
   card.catch_up(machine.now());
+
+  SongWatch watch(1);
+  for (int tick = 0; tick < 4000 && !watch.ended(); ++tick) {
+    watch.at_tick(*player);
+    process_tick(*player);
+  }
   return 0;
 }
