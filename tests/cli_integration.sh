@@ -110,6 +110,7 @@ head -c 3000 "$module" >"$tmp/cut.mod"
 { head -c 1080 "$module"; printf 8CHN; tail -c +1085 "$module"; } >"$tmp/eight.mod"
 mkdir -p "$tmp/folder"
 echo "no module here" >"$tmp/text.mod"
+truncate -s 17M "$tmp/huge.mod"
 while read -r name expected input output; do
   rm -f "$tmp"/bad.wav*
   "$modplay" "${input//TMP/$tmp}" --wav "${output//TMP/$tmp}" >/dev/null 2>"$tmp/err"
@@ -121,6 +122,7 @@ folder is.a.folder TMP/folder TMP/bad.wav
 unreadable-file cannot.be.read /proc/self/mem TMP/bad.wav
 not-a-module shorter.than TMP/text.mod TMP/bad.wav
 truncated-module cut.short TMP/cut.mod TMP/bad.wav
+oversized-file too.large TMP/huge.mod TMP/bad.wav
 eight-channels has.8.channels TMP/eight.mod TMP/bad.wav
 output-in-a-missing-folder cannot.write $module TMP/no/such/bad.wav
 output-is-a-folder cannot.write $module TMP/folder

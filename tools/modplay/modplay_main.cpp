@@ -99,7 +99,9 @@ Options parse(int argc, char** argv) {
     } else if (a == "--seconds") {
       o.seconds = number_option(a, argv[++i], 0.001, 86400, "a number of seconds above 0, up to 86400");
     } else if (a == "--loop") {
-      o.loops = static_cast<int>(number_option(a, argv[++i], 0, 1000, "a count from 0 to 1000"));
+      const double loops = number_option(a, argv[++i], 0, 1000, "a whole number from 0 to 1000");
+      if (loops != std::floor(loops)) throw Failure{"--loop needs a whole number from 0 to 1000", 2};
+      o.loops = static_cast<int>(loops);
     } else if (a == "--limit") {
       o.limit = number_option(a, argv[++i], 1, 86400, "a number of seconds from 1 to 86400");
     } else if (a == "--info") {
