@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "block_picture/block_picture.h"
 #include "matrix_for.h"
 #include "scenes/twin_cubes/cubes.h"
 
@@ -78,6 +80,18 @@ TEST(CubeProjection, EveryAngleStaysInsideTheRingBuffer) {
         for (const CubeCorner& c : cubes.ProjectedCube)
           ASSERT_TRUE(c.x >= 0 && c.x <= kDelayWidth && c.y >= 0 && c.y <= kDelayRows) << a1 << " " << a2 << " " << a3;
       }
+}
+
+TEST(BlockPicture, UsesColours0To14OfTheDuskPalette) {
+  const std::uint8_t dusk[16][3] = {{0, 0, 0},    {24, 7, 16},  {29, 10, 16}, {35, 14, 17}, {41, 21, 19}, {47, 31, 25},
+                                    {53, 42, 31}, {38, 38, 38}, {32, 32, 32}, {26, 26, 26}, {20, 20, 20}, {14, 14, 14},
+                                    {0, 0, 0},    {1, 25, 0},   {14, 32, 7},  {63, 63, 63}};
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(BlockPalette[3 * i + c], dusk[i][c]) << i;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(BlockPictureImage), 4), "RIX3");
+  EXPECT_EQ(BlockPictureImage[4] | BlockPictureImage[5] << 8, kBlockColumns);
+  EXPECT_EQ(BlockPictureImage[6] | BlockPictureImage[7] << 8, kBlockRows);
+  for (int i = 0; i < kBlockColumns * kBlockRows; ++i) ASSERT_LE(BlockPicture[i], 14) << i;
 }
 
 TEST(BlockPicture, EachByteBecomesAnEightByEightBlock) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "block_picture/block_picture.h"
+
 const CubeVertex CubeVertices[kCubeCorners] = {
     {-110, 110, -110}, {110, 110, -110}, {110, -110, -110}, {-110, -110, -110},
     {-110, -110, 110}, {110, -110, 110}, {110, 110, 110},   {-110, 110, 110},
@@ -13,8 +15,7 @@ const std::uint16_t CubeFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {3, 2, 5, 4},
 namespace {
 
 constexpr int kBlock = 8;
-constexpr int kPictureColumns = 40, kPictureRows = 25;
-constexpr int kScreenWidth = kBlock * kPictureColumns;
+constexpr int kScreenWidth = kBlock * kBlockColumns;
 constexpr int kBandRows = 10;
 
 // One row of the matrix applied to a corner, each product shifted on its own.
@@ -48,9 +49,9 @@ void draw_cube(const TwinCubeState& cubes, RenderState& render) {
 }
 
 void expand_block_picture(const std::uint8_t* picture, std::uint8_t* screen) {
-  for (int y = 0; y < kBlock * kPictureRows; ++y)
+  for (int y = 0; y < kBlock * kBlockRows; ++y)
     for (int x = 0; x < kScreenWidth; ++x)
-      screen[y * kScreenWidth + x] = picture[(y / kBlock) * kPictureColumns + x / kBlock];
+      screen[y * kScreenWidth + x] = picture[(y / kBlock) * kBlockColumns + x / kBlock];
 }
 
 void refill_delay_buffer(const std::uint8_t* screen, std::uint8_t* buffer) {
