@@ -2,8 +2,11 @@
 // voices, reported as frames per second (divide by 44,100 for times real time).
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "assets/music/module_image.h"
-#include "platform/machine.h"
+#include "pc/pc.h"
+#include "player/player.h"
 #include "player/card/sound_card.h"
 #include "player/module_player.h"
 
@@ -18,15 +21,16 @@ class NullSink : public pc::AudioSink {
 };
 
 void BM_CardMixesShowModule(benchmark::State& state) {
-  pc::MachineConfig config;
-  config.environment = {"ULTRASND=220,1,1,11,7"};
+  pc::PcConfig config;
+  config.machine.environment = {"ULTRASND=220,1,1,11,7"};
   config.display = false;  // as tessera-modplay: the card alone
-  pc::Machine machine(config);
-  pc::CurrentMachine current(machine);
+  pc::Pc pc(config);
+  pc::Machine& machine = pc.machine;
   machine.console_sink = nullptr;
   NullSink sink;
-  machine.card->set_output(&sink, 1024);
-  start_module(ModuleImage, ModuleImageSize);
+  pc.card->set_output(&sink, 1024);
+  const auto player = std::make_unique<Player>(machine);
+  start_module(*player, ModuleImage, ModuleImageSize);
   const pc::Nanos slice = pc::kNanosPerSecond;  // one second of music per iteration
   for (auto _ : state) machine.advance_to(machine.now() + slice);
   state.SetItemsProcessed(state.iterations() * pc::SoundCard::kOutputHz);

@@ -5,33 +5,30 @@
 
 #include <vector>
 
-#include "platform/io.h"
-#include "platform/machine.h"
-#include "vga/adapter/adapter.h"
-#include "vga/adapter/window.h"
+#include "pc/pc.h"
 
 namespace {
 
 struct Fixture {
-  explicit Fixture(std::uint8_t mode) : machine(config()), current(machine) {
+  explicit Fixture(std::uint8_t mode) : pc(config()) {
     machine.set_video_mode(mode);
     // Every plane full of varied bytes, so no row is uniform.
     for (std::uint32_t a = 0; a < 0x10000; ++a)
       for (int p = 0; p < 4; ++p)
-        machine.vga->memory.write(a, static_cast<std::uint8_t>(a * 7 + p * 61), static_cast<std::uint8_t>(1 << p),
-                                  machine.vga->graphics);
+        pc.vga->memory.write(a, static_cast<std::uint8_t>(a * 7 + p * 61), static_cast<std::uint8_t>(1 << p),
+                             pc.vga->graphics);
   }
-  static pc::MachineConfig config() {
-    pc::MachineConfig c;
+  static pc::PcConfig config() {
+    pc::PcConfig c;
     c.sound_card = false;
     return c;
   }
-  pc::Machine machine;
-  pc::CurrentMachine current;
+  pc::Pc pc;
+  pc::Machine& machine = pc.machine;
 };
 
 void run(benchmark::State& state, Fixture& f) {
-  for (auto _ : state) benchmark::DoNotOptimize(f.machine.vga->draw_frame_now().pixels.data());
+  for (auto _ : state) benchmark::DoNotOptimize(f.pc.vga->draw_frame_now().pixels.data());
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -49,10 +46,10 @@ BENCHMARK(BM_RasterMode0D);
 
 void BM_RasterUnchained320x240(benchmark::State& state) {
   Fixture f(0x13);
-  pc::out_word(0x3C4, 0x0604);
-  pc::out_word(0x3D4, 0x0E11);
+  f.machine.out_word(0x3C4, 0x0604);
+  f.machine.out_word(0x3D4, 0x0E11);
   const std::uint16_t regs[] = {0x0D06, 0x3E07, 0x4109, 0xEA10, 0xAC11, 0xDF12, 0x0014, 0xE715, 0x0616, 0xE317};
-  for (std::uint16_t r : regs) pc::out_word(0x3D4, r);
+  for (std::uint16_t r : regs) f.machine.out_word(0x3D4, r);
   run(state, f);
 }
 BENCHMARK(BM_RasterUnchained320x240);
@@ -66,7 +63,7 @@ void BM_WindowBlockChain4(benchmark::State& state) {
   Fixture f(0x13);
   std::vector<std::uint8_t> screen(64000);
   for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 13);
-  for (auto _ : state) pc::video_write_block(0, screen.data(), screen.size());
+  for (auto _ : state) f.machine.video_write_block(0, screen.data(), screen.size());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
 }
 BENCHMARK(BM_WindowBlockChain4);

@@ -13,41 +13,42 @@ namespace {
 
 struct Buffers {
   std::vector<std::uint8_t> texture = std::vector<std::uint8_t>(kTextureSize * kTextureSize);
-  std::vector<std::uint8_t> roto = std::vector<std::uint8_t>(kRotoBufferBytes);
+  std::vector<std::uint8_t> roto_buffer = std::vector<std::uint8_t>(kRotoBufferBytes);
   std::vector<std::uint8_t> lens = std::vector<std::uint8_t>(kLensCells);
+  std::int16_t half_sine[256];
+  RotoState roto;
+  LensState lenses;
   Buffers() {
-    build_half_sine_table();
-    build_zoom_table();
-    build_lens_table();
-    build_lens_paths();
-    reset_roto_motion();
-    reset_lens_state();
+    build_half_sine_table(half_sine);
+    build_zoom_table(roto.ZoomTable);
+    build_lens_table(lenses);
+    build_lens_paths(lenses);
     build_tile_texture(texture.data(), RotoPictureImage + kRixPixels);
-    TileTexture = texture.data();
-    RotoBuffer = roto.data();
-    LensBuffer = lens.data();
+    roto.TileTexture = texture.data();
+    roto.RotoBuffer = roto_buffer.data();
+    lenses.LensBuffer = lens.data();
   }
 };
 
 void BM_RenderRotozoom(benchmark::State& state) {
   Buffers buffers;
   for (auto _ : state) {
-    update_roto();
-    render_rotozoom();
-    benchmark::DoNotOptimize(buffers.roto.data());
+    update_roto(buffers.roto);
+    render_rotozoom(buffers.roto, buffers.half_sine);
+    benchmark::DoNotOptimize(buffers.roto_buffer.data());
   }
 }
 BENCHMARK(BM_RenderRotozoom);
 
 void BM_DrawLenses(benchmark::State& state) {
   Buffers buffers;
-  update_roto();
-  render_rotozoom();
+  update_roto(buffers.roto);
+  render_rotozoom(buffers.roto, buffers.half_sine);
   for (auto _ : state) {
-    update_lens_clocks();
-    update_lens_x();
-    draw_lenses();
-    benchmark::DoNotOptimize(buffers.roto.data());
+    update_lens_clocks(buffers.lenses);
+    update_lens_x(buffers.lenses);
+    draw_lenses(buffers.lenses, buffers.roto_buffer.data());
+    benchmark::DoNotOptimize(buffers.roto_buffer.data());
   }
 }
 BENCHMARK(BM_DrawLenses);

@@ -2,13 +2,11 @@
 
 #include "common/font.h"
 
-std::uint8_t* GlyphBank = nullptr;
-
-void expand_font() {
+void expand_font(std::uint8_t* glyph_bank) {
   for (int g = 0; g < 256; ++g)
     for (int x = 0; x < 8; ++x)
       for (int y = 0; y < 16; ++y) {
         const bool ink = x >= 1 && (FontBitmap[16 * g + y] >> (8 - x)) & 1;
-        GlyphBank[128 * g + 16 * x + y] = ink ? kGlyphInk : 0;
+        glyph_bank[128 * g + 16 * x + y] = ink ? kGlyphInk : 0;
       }
 }

@@ -10,9 +10,6 @@ struct Angles {
   std::uint16_t a3;
 };
 
-extern Angles RotationAngles;
-// m0..m8 row by row, 512 = 1.0.
-extern std::int32_t RotationMatrix[9];
-
-// Reads RotationAngles, writes all nine RotationMatrix entries.
-void build_rotation_matrix();
+// Writes all nine entries of `matrix` (m0..m8 row by row, 512 = 1.0) for
+// `angles` (RotationAngles into RotationMatrix).
+void build_rotation_matrix(const Angles& angles, std::int32_t* matrix);

@@ -1,7 +1,5 @@
 #include "common/tables.h"
 
-std::int16_t HalfSineTable[256];
-
-void build_half_sine_table() {
-  for (int i = 0; i < 256; ++i) HalfSineTable[i] = static_cast<std::int16_t>((256 * SineTable[2 * i]) >> 9);
+void build_half_sine_table(std::int16_t* half_sine_table) {
+  for (int i = 0; i < 256; ++i) half_sine_table[i] = static_cast<std::int16_t>((256 * SineTable[2 * i]) >> 9);
 }

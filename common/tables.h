@@ -6,7 +6,5 @@
 // 512 entries per turn: entry i = 512 cos(2 pi i / 512) truncated toward 0.
 extern const std::int16_t SineTable[512];
 
-// 256 entries per turn: entry i = (256 * SineTable[2i]) >> 9.
-extern std::int16_t HalfSineTable[256];
-
-void build_half_sine_table();
+// Fills the 256 entries of HalfSineTable: entry i = (256 * SineTable[2i]) >> 9.
+void build_half_sine_table(std::int16_t* half_sine_table);

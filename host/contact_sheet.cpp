@@ -39,7 +39,7 @@ class Canvas {
   }
   // A glyph from the bank, as the show draws it: 8 columns of 16 rows.
   void glyph(int x, int y, unsigned char code, std::uint32_t ink, std::uint32_t paper) {
-    const std::uint8_t* g = GlyphBank + 128 * code;
+    const std::uint8_t* g = glyphs + 128 * code;
     for (int col = 0; col < 8; ++col)
       for (int row = 0; row < 16; ++row) put(x + col, y + row, g[16 * col + row] ? ink : paper);
   }
@@ -47,6 +47,7 @@ class Canvas {
     for (std::size_t i = 0; i < s.size(); ++i) glyph(x + 8 * static_cast<int>(i), y, static_cast<unsigned char>(s[i]), ink, paper);
   }
   int height() const { return height_; }
+  const std::uint8_t* glyphs = nullptr;  // the expanded font the text is drawn with
   const std::uint32_t* data() const { return pixels_.data(); }
 
  private:
@@ -105,10 +106,8 @@ void draw_picture(Canvas& canvas, const Placed& p) {
 }  // namespace
 
 bool write_contact_sheet(const std::string& path, std::string& error) {
-  std::vector<std::uint8_t> bank(0x8000);
-  std::uint8_t* const saved = GlyphBank;
-  GlyphBank = bank.data();
-  expand_font();
+  std::vector<std::uint8_t> bank(kGlyphBankBytes);
+  expand_font(bank.data());
 
   std::vector<Placed> placed;
   std::vector<std::string> broken;
@@ -125,6 +124,7 @@ bool write_contact_sheet(const std::string& path, std::string& error) {
   const int pictures_top = sample_top + 16 * 4 + 2 * 32 + 2 * kMargin + 20 * static_cast<int>(broken.size());
   const int height = pictures_top + lay_out(placed, pictures_top) + kMargin;
   Canvas canvas(height);
+  canvas.glyphs = bank.data();
 
   // The glyph set: 16 x 16 cells, code = 16 * row + column.
   canvas.text(kMargin, kMargin, "Glyphs 0..255 (GlyphBank, 1x)", kCaption, kBackground);
@@ -142,7 +142,6 @@ bool write_contact_sheet(const std::string& path, std::string& error) {
   for (const std::string& name : broken) canvas.text(kMargin, y += 20, "not a RIX3 picture: " + name, 0xFF6060, kBackground);
   for (const Placed& p : placed) draw_picture(canvas, p);
 
-  GlyphBank = saved;
   return write_png(path, kWidth, canvas.height(), canvas.data(), 1.0, error);
 }
 

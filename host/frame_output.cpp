@@ -4,24 +4,22 @@
 #include <cstdio>
 
 #include "host/png.h"
-#include "vga/adapter/adapter.h"
 
 namespace host {
 
-SnapShooter::SnapShooter(pc::Machine& machine, std::vector<Snap> snaps)
-    : machine_(machine), snaps_(std::move(snaps)) {
+SnapShooter::SnapShooter(pc::Pc& pc, std::vector<Snap> snaps) : pc_(pc), snaps_(std::move(snaps)) {
   std::stable_sort(snaps_.begin(), snaps_.end(), [](const Snap& a, const Snap& b) { return a.at < b.at; });
-  machine_.scheduler.add(this);
+  pc_.machine.scheduler.add(this);
 }
 
-SnapShooter::~SnapShooter() { machine_.scheduler.remove(this); }
+SnapShooter::~SnapShooter() { pc_.machine.scheduler.remove(this); }
 
 pc::Nanos SnapShooter::next_event() const { return next_ < snaps_.size() ? snaps_[next_].at : pc::kNever; }
 
 void SnapShooter::run_event(pc::Nanos now) {
   for (; next_ < snaps_.size() && snaps_[next_].at <= now; ++next_) {
     std::string error;
-    if (!write_frame_png(snaps_[next_].path, machine_.vga->shown_frame(), error)) errors_.push_back(error);
+    if (!write_frame_png(snaps_[next_].path, pc_.vga->shown_frame(), error)) errors_.push_back(error);
   }
 }
 
@@ -30,7 +28,7 @@ std::vector<std::string> SnapShooter::problems() const {
   for (std::size_t i = next_; i < snaps_.size(); ++i) {
     char text[160];
     std::snprintf(text, sizeof text, "no snap at %.3f s: the show ended at %.3f s", snaps_[i].at / 1e9,
-                  machine_.now() / 1e9);
+                  pc_.machine.now() / 1e9);
     lines.push_back(std::string(text) + " ('" + snaps_[i].path + "' not written)");
   }
   return lines;

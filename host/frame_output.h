@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/options.h"
-#include "platform/machine.h"
+#include "pc/pc.h"
 #include "vga/adapter/frame.h"
 
 namespace host {
@@ -16,7 +16,7 @@ namespace host {
 // scheduler, so each snap lands at its exact virtual time.
 class SnapShooter : public pc::TimedDevice {
  public:
-  SnapShooter(pc::Machine& machine, std::vector<Snap> snaps);
+  SnapShooter(pc::Pc& pc, std::vector<Snap> snaps);
   ~SnapShooter() override;
   SnapShooter(const SnapShooter&) = delete;
   SnapShooter& operator=(const SnapShooter&) = delete;
@@ -29,7 +29,7 @@ class SnapShooter : public pc::TimedDevice {
   std::vector<std::string> problems() const;
 
  private:
-  pc::Machine& machine_;
+  pc::Pc& pc_;
   std::vector<Snap> snaps_;  // by time
   std::size_t next_ = 0;
   std::vector<std::string> errors_;

@@ -1,5 +1,7 @@
 // tessera: the show on the virtual PC, in real time or headless.
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,16 +14,13 @@
 #include "host/run.h"
 #include "host/sound.h"
 #include "host/window.h"
-#include "vga/adapter/adapter.h"
 
 namespace {
 
 // Headless runs stop with an error if the show has not ended by then.
 constexpr pc::Nanos kHeadlessTimeLimit = 20LL * 60 * pc::kNanosPerSecond;
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::string error;
   const auto options = host::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
@@ -38,7 +37,8 @@ int main(int argc, char** argv) {
     return host::kExitOutput;
   }
 
-  pc::Machine machine(host::machine_config(*options));
+  pc::Pc pc(host::pc_config(*options));
+  pc::Machine& machine = pc.machine;
   if (options->trace_path) {
     if (*options->trace_path == "-") {
       machine.trace.open(stderr, false);
@@ -70,27 +70,43 @@ int main(int argc, char** argv) {
     }
   }
 
-  host::SnapShooter snaps(machine, options->snaps);
+  host::SnapShooter snaps(pc, options->snaps);
 
   if (options->headless) machine.time_limit = kHeadlessTimeLimit;
   // The sound (WAV file, audio device) and the pacer that follows it.
   host::SoundSession sound;
-  if (!sound.open(machine, *options, error)) {
+  if (!sound.open(pc, *options, error)) {
     std::fprintf(stderr, "tessera: %s\n", error.c_str());
     return host::kExitUsage;
   }
   // Each frame goes to the screen when the moment of its retrace is heard.
   std::unique_ptr<host::Presenter> presenter;
   if (window) presenter = std::make_unique<host::Presenter>(*window, *sound.pacer());
-  machine.vga->frame_sink = [&](const pc::Frame& frame) {
+  pc.vga->frame_sink = [&](const pc::Frame& frame) {
     if (recorder) (*recorder)(frame);
     if (presenter) presenter->submit(frame);
   };
-  int status = host::run_show_on(machine);
-  sound.finish(machine);
+  int status = host::run_show_on(pc);
+  sound.finish(pc);
   std::vector<std::string> problems = snaps.problems();
   if (recorder && !recorder->error().empty()) problems.push_back(recorder->error());
   for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
   if (!problems.empty() && status == host::kExitOk) status = host::kExitOutput;
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // What the library throws (memory, files and folders) ends the program with
+  // one line and a failing status, never an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tessera: out of memory\n");
+    return host::kExitFatal;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessera: %s\n", e.what());
+    return host::kExitOutput;
+  }
 }

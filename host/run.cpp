@@ -4,7 +4,8 @@
 #include <string>
 
 #include "platform/keyboard.h"
-#include "player/card/sound_card.h"
+#include <memory>
+
 #include "shell/show.h"
 
 namespace host {
@@ -22,24 +23,25 @@ const char* reason_name(ExitReason reason) {
   }
 }
 
-void trace_exit(pc::Machine& m) {
+void trace_exit(pc::Pc& pc, ExitReason reason) {
+  pc::Machine& m = pc.machine;
   m.trace.event(m.now(), "exit",
-                {{"reason", std::string(reason_name(exit_reason))},
+                {{"reason", std::string(reason_name(reason))},
                  {"video_mode", std::int64_t{m.video_mode()}},
                  {"pit_mode", std::int64_t{m.pit.mode()}},
                  {"pit_count", std::int64_t{m.pit.reload()}},
                  {"pic_masks", std::vector<std::int64_t>{m.pic.mask(0), m.pic.mask(1)}},
-                 {"card_running", m.card != nullptr && m.card->running()}});
+                 {"card_running", pc.card != nullptr && pc.card->running()}});
   m.trace.flush();
 }
 
 }  // namespace
 
-pc::MachineConfig machine_config(const Options& options) {
-  pc::MachineConfig config;
-  config.low_pool_bytes = options.low_pool_kb * 1024;
-  config.high_pool_bytes = options.high_pool_kb * 1024;
-  config.environment = options.environment;
+pc::PcConfig pc_config(const Options& options) {
+  pc::PcConfig config;
+  config.machine.low_pool_bytes = options.low_pool_kb * 1024;
+  config.machine.high_pool_bytes = options.high_pool_kb * 1024;
+  config.machine.environment = options.environment;
   config.sound_card = options.card;
   return config;
 }
@@ -51,13 +53,13 @@ void script_keys(pc::Machine& m, const Options& options) {
   }
 }
 
-int run_show_on(pc::Machine& m) {
-  pc::CurrentMachine current(m);
-  reset_show_state();
+int run_show_on(pc::Pc& pc) {
+  pc::Machine& m = pc.machine;
+  const auto show = std::make_unique<Show>(m);
   try {
-    run_show();
+    run_show(*show);
   } catch (const pc::ExtenderExit& exit) {
-    trace_exit(m);
+    trace_exit(pc, show->shell.exit_reason);
     return exit.code == 0 ? kExitOk : kExitFatal;
   } catch (const pc::MachineStalled& stalled) {
     m.trace.flush();

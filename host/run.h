@@ -2,7 +2,7 @@
 #pragma once
 
 #include "host/options.h"
-#include "platform/machine.h"
+#include "pc/pc.h"
 
 namespace host {
 
@@ -13,13 +13,13 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitStalled = 3;
 inline constexpr int kExitOutput = 4;
 
-pc::MachineConfig machine_config(const Options& options);
+pc::PcConfig pc_config(const Options& options);
 
 // Schedules the key presses the options script (ESC and its release).
 void script_keys(pc::Machine& m, const Options& options);
 
-// Runs the show on `m` until it returns to DOS; writes the trace's exit
+// Runs a fresh show on `pc` until it returns to DOS; writes the trace's exit
 // event and returns the process exit status.
-int run_show_on(pc::Machine& m);
+int run_show_on(pc::Pc& pc);
 
 }  // namespace host

@@ -6,7 +6,8 @@
 
 namespace host {
 
-bool SoundSession::open(pc::Machine& m, const Options& options, std::string& error) {
+bool SoundSession::open(pc::Pc& pc, const Options& options, std::string& error) {
+  pc::Machine& m = pc.machine;
   if (options.wav_path) {
     if (!wav_.open(*options.wav_path)) {
       error = "cannot write the sound to '" + *options.wav_path + "'";
@@ -16,7 +17,7 @@ bool SoundSession::open(pc::Machine& m, const Options& options, std::string& err
   }
   if (!options.headless) {
     std::string why;
-    if (m.card != nullptr) {
+    if (pc.card != nullptr) {
       audio_ = std::make_unique<AudioOutput>();
       if (audio_->open(why)) {
         sinks_.push_back(audio_.get());
@@ -29,20 +30,21 @@ bool SoundSession::open(pc::Machine& m, const Options& options, std::string& err
     if (!pacer_) pacer_ = std::make_unique<WallClockPacer>();
     m.scheduler.add(pacer_.get());
   }
-  if (m.card != nullptr && !sinks_.empty()) m.card->set_output(this);
+  if (pc.card != nullptr && !sinks_.empty()) pc.card->set_output(this);
   return true;
 }
 
-void SoundSession::finish(pc::Machine& m) {
-  if (m.card != nullptr) {
-    m.card->catch_up(m.now());
+void SoundSession::finish(pc::Pc& pc) {
+  pc::Machine& m = pc.machine;
+  if (pc.card != nullptr) {
+    pc.card->catch_up(m.now());
   } else {
     // Without a card the run was silent: the file still lasts as long as the run.
     const auto frames = pc::ticks_at(m.now(), pc::SoundCard::kOutputHz);
     if (frames > static_cast<std::int64_t>(wav_.frames())) wav_.write_silence(static_cast<std::size_t>(frames) - wav_.frames());
   }
   if (pacer_) m.scheduler.remove(pacer_.get());
-  if (m.card != nullptr) m.card->set_output(nullptr);
+  if (pc.card != nullptr) pc.card->set_output(nullptr);
   wav_.finish();
 }
 

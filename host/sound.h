@@ -9,7 +9,7 @@
 #include "host/audio.h"
 #include "host/options.h"
 #include "host/wav_writer.h"
-#include "platform/machine.h"
+#include "pc/pc.h"
 
 namespace host {
 
@@ -19,9 +19,9 @@ class SoundSession : public pc::AudioSink {
   // a pacer on the machine: the audio device's when there is sound to hear,
   // the wall clock's otherwise. False with `error` when the file cannot be
   // written.
-  bool open(pc::Machine& m, const Options& options, std::string& error);
+  bool open(pc::Pc& pc, const Options& options, std::string& error);
   // Writes the output up to the machine's current time and completes the file.
-  void finish(pc::Machine& m);
+  void finish(pc::Pc& pc);
 
   void write(const std::int16_t* frames, std::size_t count) override;
 

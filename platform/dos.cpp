@@ -33,7 +33,4 @@ void Dos::real_int(std::uint8_t interrupt, RealRegisters& regs) {
   }
 }
 
-void real_int(std::uint8_t interrupt, RealRegisters& regs) { machine().dos.real_int(interrupt, regs); }
-const char* dos_environment() { return machine().dos.environment_block(); }
-
 }  // namespace pc

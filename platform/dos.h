@@ -46,8 +46,4 @@ class Dos {
   std::string console_;
 };
 
-// The show's calls, on the current machine.
-void real_int(std::uint8_t interrupt, RealRegisters& regs);
-const char* dos_environment();
-
 }  // namespace pc

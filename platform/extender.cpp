@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/io.h"
 #include "platform/machine.h"
 
 namespace pc {
@@ -12,15 +11,15 @@ namespace {
 // What the BIOS leaves on each line: acknowledge the controller(s), return.
 // Its keyboard handler takes the scan code off the controller as well.
 template <int Irq>
-void bios_irq_handler() {
-  if (Irq == 1) in_byte(Keyboard::kDataPort);
-  if (Irq >= 8) out_byte(PicPair::kSecondaryCommand, 0x20);
-  out_byte(PicPair::kPrimaryCommand, 0x20);
+void bios_irq_handler(Machine& m) {
+  if (Irq == 1) m.in_byte(Keyboard::kDataPort);
+  if (Irq >= 8) m.out_byte(PicPair::kSecondaryCommand, PicPair::kEndOfInterrupt);
+  m.out_byte(PicPair::kPrimaryCommand, PicPair::kEndOfInterrupt);
 }
 
 template <int... Irq>
-constexpr std::array<IrqHandler, 16> bios_handlers(std::integer_sequence<int, Irq...>) {
-  return {&bios_irq_handler<Irq>...};
+std::array<IrqHandler, 16> bios_handlers(Machine& m, std::integer_sequence<int, Irq...>) {
+  return {irq_handler<bios_irq_handler<Irq>>(m)...};
 }
 
 bool fits(const std::uint8_t* current, const std::uint8_t* end, std::uint32_t size) {
@@ -35,13 +34,13 @@ Extender::Extender(Machine& machine, std::uint32_t low_pool_bytes, std::uint32_t
   pools.low_end = pools.low_current + low_pool_bytes;
   pools.high_current = high_storage_.data();
   pools.high_end = pools.high_current + high_pool_bytes;
-  vectors_ = bios_handlers(std::make_integer_sequence<int, 16>{});
+  vectors_ = bios_handlers(machine_, std::make_integer_sequence<int, 16>{});
   for (int irq = 0; irq < 16; ++irq) real_vectors_[irq] = 0xF000'FF00u + static_cast<std::uint32_t>(irq);
   original_real_vectors_ = real_vectors_;
   saved_masks_ = {machine_.pic.mask(0), machine_.pic.mask(1)};
 }
 
-std::uint8_t* Extender::alloc(std::uint32_t size) {
+std::uint8_t* Extender::alloc_block(std::uint32_t size) {
   for (auto [current, end] : {std::pair{&pools.low_current, pools.low_end},
                               std::pair{&pools.high_current, pools.high_end}}) {
     if (fits(*current, end, size)) {
@@ -76,16 +75,5 @@ void Extender::exit(int code) {
   real_vectors_ = original_real_vectors_;
   throw ExtenderExit{code};
 }
-
-std::uint8_t* alloc_block(std::uint32_t size) { return machine().extender.alloc(size); }
-MemoryPools& memory_pools() { return machine().extender.pools; }
-IrqHandler get_irq_vector(int irq) { return machine().extender.irq_vector(irq); }
-void set_irq_vector(int irq, IrqHandler handler) { machine().extender.set_irq_vector(irq, handler); }
-void set_irq_masked(int irq, bool masked) { machine().extender.set_irq_masked(irq, masked); }
-std::uint32_t install_real_mode_stub(int irq, IrqHandler handler, std::uint8_t* conventional_memory) {
-  return machine().extender.install_real_mode_stub(irq, handler, conventional_memory);
-}
-void set_real_mode_vector(int irq, std::uint32_t vector) { machine().extender.set_real_mode_vector(irq, vector); }
-void extender_exit(int code) { machine().extender.exit(code); }
 
 }  // namespace pc

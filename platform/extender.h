@@ -10,9 +10,24 @@ namespace pc {
 
 class Machine;
 
-// A protected-mode interrupt handler. It is entered with interrupts
-// disabled, sends its own end-of-interrupt and returns (the interrupt return).
-using IrqHandler = void (*)();
+// A protected-mode interrupt handler: a routine and the state it works on.
+// It is entered with interrupts disabled, sends its own end-of-interrupt and
+// returns (the interrupt return).
+struct IrqHandler {
+  void (*entry)(void* context) = nullptr;
+  void* context = nullptr;
+
+  void operator()() const {
+    if (entry != nullptr) entry(context);
+  }
+  bool operator==(const IrqHandler&) const = default;
+};
+
+// The handler that runs Routine(context).
+template <auto Routine, typename Context>
+IrqHandler irq_handler(Context& context) {
+  return {[](void* c) { Routine(*static_cast<Context*>(c)); }, &context};
+}
 
 // The pools' pointers are plain variables the show reads and writes.
 struct MemoryPools {
@@ -38,9 +53,9 @@ class Extender {
   MemoryPools pools;
 
   // Low pool first, then high; nullptr when neither has `size` bytes left.
-  std::uint8_t* alloc(std::uint32_t size);
+  std::uint8_t* alloc_block(std::uint32_t size);
 
-  IrqHandler irq_vector(int irq) const { return vectors_[irq & 15]; }
+  IrqHandler get_irq_vector(int irq) const { return vectors_[irq & 15]; }
   void set_irq_vector(int irq, IrqHandler handler) { vectors_[irq & 15] = handler; }
   void set_irq_masked(int irq, bool masked);
 
@@ -66,15 +81,5 @@ class Extender {
   std::array<std::uint32_t, 16> original_real_vectors_{};
   std::array<std::uint8_t, 2> saved_masks_{};
 };
-
-// The show's calls, on the current machine.
-std::uint8_t* alloc_block(std::uint32_t size);
-MemoryPools& memory_pools();
-IrqHandler get_irq_vector(int irq);
-void set_irq_vector(int irq, IrqHandler handler);
-void set_irq_masked(int irq, bool masked);
-std::uint32_t install_real_mode_stub(int irq, IrqHandler handler, std::uint8_t* conventional_memory);
-void set_real_mode_vector(int irq, std::uint32_t vector);
-[[noreturn]] void extender_exit(int code);
 
 }  // namespace pc

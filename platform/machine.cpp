@@ -2,14 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/io.h"
-#include "player/card/sound_card.h"
-#include "vga/adapter/adapter.h"
 
 namespace pc {
 
 namespace {
-Machine* current_machine = nullptr;
 constexpr int kMaxInterruptNesting = 64;
 }  // namespace
 
@@ -19,8 +15,6 @@ Machine::Machine(const MachineConfig& config)
       keyboard(pic),
       extender(*this, config.low_pool_bytes, config.high_pool_bytes),
       dos(*this, config.environment) {
-  if (config.display) vga = std::make_unique<Vga>(*this);
-  if (config.sound_card) card = std::make_unique<SoundCard>(*this, config.card_port, config.card_irq);
   bus.map(PicPair::kPrimaryCommand, PicPair::kPrimaryData, &pic);
   bus.map(PicPair::kSecondaryCommand, PicPair::kSecondaryData, &pic);
   bus.map(Pit::kChannel0, Pit::kControl, &pit);
@@ -54,21 +48,27 @@ void Machine::io_point() { advance_to(now() + kIoTime); }
 
 std::uint8_t Machine::in_byte(std::uint16_t port) {
   io_point();
-  return bus.read(port);
+  const std::uint8_t value = bus.read(port);
+  if (port_log) port_log->push_back({now(), port, value, false, false});
+  return value;
 }
 
 void Machine::out_byte(std::uint16_t port, std::uint8_t value) {
   io_point();
+  if (port_log) port_log->push_back({now(), port, value, true, false});
   bus.write(port, value);
 }
 
 std::uint16_t Machine::in_word(std::uint16_t port) {
   io_point();
-  return bus.read16(port);
+  const std::uint16_t value = bus.read16(port);
+  if (port_log) port_log->push_back({now(), port, value, false, true});
+  return value;
 }
 
 void Machine::out_word(std::uint16_t port, std::uint16_t value) {
   io_point();
+  if (port_log) port_log->push_back({now(), port, value, true, true});
   bus.write16(port, value);
 }
 
@@ -97,7 +97,7 @@ void Machine::deliver_interrupts() {
     // The processor clears the flag on entry; the interrupt return restores it.
     interrupt_flag_ = false;
     ++interrupt_depth_;
-    extender.irq_vector(irq)();
+    extender.get_irq_vector(irq)();
     --interrupt_depth_;
     interrupt_flag_ = true;
   }
@@ -105,7 +105,7 @@ void Machine::deliver_interrupts() {
 
 void Machine::set_video_mode(std::uint8_t mode) {
   video_mode_ = mode;
-  if (vga) vga->bios_set_mode(mode);
+  if (video) video->bios_set_mode(mode);
   trace.event(now(), "mode_set", {{"mode", std::int64_t{mode}}});
 }
 
@@ -113,19 +113,5 @@ void Machine::console_output(std::string_view text) {
   trace.event(now(), "console", {{"text", std::string(text)}});
   if (console_sink) console_sink(text);
 }
-
-Machine& machine() { return *current_machine; }
-
-CurrentMachine::CurrentMachine(Machine& m) : previous_(current_machine) { current_machine = &m; }
-CurrentMachine::~CurrentMachine() { current_machine = previous_; }
-
-std::uint8_t in_byte(std::uint16_t port) { return machine().in_byte(port); }
-void out_byte(std::uint16_t port, std::uint8_t value) { machine().out_byte(port, value); }
-std::uint16_t in_word(std::uint16_t port) { return machine().in_word(port); }
-void out_word(std::uint16_t port, std::uint16_t value) { machine().out_word(port, value); }
-void enable_interrupts() { machine().enable_interrupts(); }
-void disable_interrupts() { machine().disable_interrupts(); }
-void idle_until_event() { machine().idle_until_event(); }
-void idle_for_io() { machine().idle_for_io(); }
 
 }  // namespace pc

@@ -1,11 +1,13 @@
-// The virtual PC: one clock, the port bus and the devices on it, the
+// The virtual PC's core: one clock, the port bus with the system board's
+// devices on it (interval timer, interrupt controllers, keyboard port), the
 // processor's interrupt flag and interrupt delivery, and the DOS/extender
-// stand-ins. The show's code reaches the current machine through io.h.
+// stand-ins. Expansion cards (display adapter, sound card) attach through
+// the bus, the scheduler and the video adapter slot; pc/pc.h puts a whole
+// machine together.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -20,11 +22,9 @@
 #include "platform/port_bus.h"
 #include "platform/scheduler.h"
 #include "platform/trace.h"
+#include "platform/video_adapter.h"
 
 namespace pc {
-
-class Vga;
-class SoundCard;
 
 struct MachineConfig {
   std::uint32_t low_pool_bytes = 400 * 1024;
@@ -34,12 +34,15 @@ struct MachineConfig {
   // cascade open on the primary, everything closed on the secondary.
   std::uint8_t primary_mask = 0xB8;
   std::uint8_t secondary_mask = 0xFF;
-  // The sound card, at port 0x220 on line 11 as the default ULTRASND says.
-  bool sound_card = true;
-  std::uint16_t card_port = 0x220;
-  int card_irq = 11;
-  // The display adapter; a machine that only plays music can go without.
-  bool display = true;
+};
+
+// One port access as the bus saw it.
+struct PortAccess {
+  Nanos t;              // virtual time of the access
+  std::uint16_t port;
+  std::uint16_t value;  // the byte or word written or read
+  bool write;
+  bool word;            // a 16-bit access
 };
 
 // The machine waited for something no device will ever do, or ran past the
@@ -83,15 +86,27 @@ class Machine {
   void set_video_mode(std::uint8_t mode);
   std::uint8_t video_mode() const { return video_mode_; }
 
+  // The display window at linear 0xA0000: reads float high and writes are
+  // lost when no adapter is plugged in.
+  std::uint8_t video_read(std::uint32_t offset) { return video ? video->window_read(offset) : 0xFF; }
+  void video_write(std::uint32_t offset, std::uint8_t value) {
+    if (video) video->window_write(offset, value);
+  }
+  void video_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count) {
+    if (video) video->window_write_block(offset, src, count);
+  }
+  // Vertical retraces since power-on (0 without a display adapter).
+  std::uint64_t retraces() const { return video ? video->retraces() : 0; }
+
   // Console text as DOS prints it.
   void console_output(std::string_view text);
   std::function<void(std::string_view)> console_sink;
 
+  // When set, every port access is appended here (tests, tracing tools).
+  std::vector<PortAccess>* port_log = nullptr;
+
   // Virtual time past which the machine stops with MachineStalled.
   Nanos time_limit = kNever;
-
-  // Vertical retraces since power-on; the display adapter counts them.
-  std::uint64_t retraces = 0;
 
   Scheduler scheduler;
   PortBus bus;
@@ -101,8 +116,7 @@ class Machine {
   Trace trace;
   Extender extender;
   Dos dos;
-  std::unique_ptr<Vga> vga;        // null when the machine has none
-  std::unique_ptr<SoundCard> card;  // null when the machine has none
+  VideoAdapter* video = nullptr;  // the display adapter plugged in, if any
 
  private:
   void io_point();
@@ -111,21 +125,6 @@ class Machine {
   bool interrupt_flag_ = false;
   int interrupt_depth_ = 0;
   std::uint8_t video_mode_ = 3;
-};
-
-// The machine the show's code runs on.
-Machine& machine();
-
-// Makes `m` the current machine for its lifetime in scope.
-class CurrentMachine {
- public:
-  explicit CurrentMachine(Machine& m);
-  ~CurrentMachine();
-  CurrentMachine(const CurrentMachine&) = delete;
-  CurrentMachine& operator=(const CurrentMachine&) = delete;
-
- private:
-  Machine* previous_;
 };
 
 }  // namespace pc

@@ -16,6 +16,8 @@ class PicPair : public PortDevice {
   static constexpr std::uint16_t kPrimaryData = 0x21;
   static constexpr std::uint16_t kSecondaryCommand = 0xA0;
   static constexpr std::uint16_t kSecondaryData = 0xA1;
+  // Non-specific end of interrupt, written to a command port.
+  static constexpr std::uint8_t kEndOfInterrupt = 0x20;
   static constexpr int kCascadeInput = 2;
 
   PicPair(std::uint8_t primary_mask, std::uint8_t secondary_mask);

@@ -3,10 +3,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "player/control.h"
-
-std::uint16_t base_port = 0x220;
-std::uint16_t card_irq = 11;
+#include "player/player.h"
 
 namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -25,16 +22,16 @@ std::uint32_t parse_env_number(const char*& position, std::uint32_t base) {
   return number;
 }
 
-bool detect_card() {
-  const char* entry = pc::dos_environment();
+bool detect_card(Player& p) {
+  const char* entry = p.machine.dos.environment_block();
   while (*entry != '\0') {
     if (std::strncmp(entry, kName, kNameLength) == 0) {
       const char* position = entry + kNameLength;
-      base_port = static_cast<std::uint16_t>(parse_env_number(position, 16));
+      p.base_port = static_cast<std::uint16_t>(parse_env_number(position, 16));
       parse_env_number(position, 16);
       parse_env_number(position, 16);
-      card_irq = static_cast<std::uint16_t>(parse_env_number(position, 10) & 0xFF);
-      music_on = 1;
+      p.card_irq = static_cast<std::uint16_t>(parse_env_number(position, 10) & 0xFF);
+      p.music_on = 1;
       return true;
     }
     entry += std::strlen(entry) + 1;

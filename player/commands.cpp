@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "player/module.h"
+#include "player/player.h"
 #include "player/tables.h"
 
 namespace {
@@ -51,8 +52,8 @@ std::uint16_t highest(const VoiceState& v) { return note_period(v, kNotes - 1); 
 
 void sound_period(VoiceState& v) { v.frequency = frequency_of(v.period); }
 
-void take_instrument(VoiceState& v, int number) {
-  const Instrument& in = InstrumentTable[number - 1];
+void take_instrument(Player& p, VoiceState& v, int number) {
+  const Instrument& in = p.module.InstrumentTable[number - 1];
   v.previous_instrument = v.instrument;
   v.instrument = static_cast<std::uint8_t>(number);
   v.volume = std::min<std::uint16_t>(in.volume, kMaxVolume);
@@ -115,7 +116,7 @@ void first_tick_extended(VoiceState& v, int sub, int x) {
   }
 }
 
-void first_tick(VoiceState& v) {
+void first_tick(Player& p, VoiceState& v) {
   const int xx = v.parameter, x = xx >> 4, y = xx & 15;
   switch (v.command) {
     case kArpeggio: {
@@ -139,20 +140,20 @@ void first_tick(VoiceState& v) {
       if (xx != 0 && v.end_offset != 0) v.sample_offset = static_cast<std::uint16_t>(std::min(xx * 256, v.end_offset - 1));
       break;
     case kPositionJump:
-      current_row = 63;
-      order_position = static_cast<std::uint16_t>(xx);
+      p.engine.current_row = 63;
+      p.engine.order_position = static_cast<std::uint16_t>(xx);
       break;
     case kSetVolume: v.volume = static_cast<std::uint16_t>(std::min(xx, kMaxVolume)); break;
     case kPatternBreak: {
-      current_row = 63;
+      p.engine.current_row = 63;
       const int digits = std::min(xx, 0x63);
       // D5E and D5F would start past the pattern's last row: row 63 instead.
-      break_row = static_cast<std::uint16_t>(std::min((digits >> 4) * 10 + (digits & 15), 63));
+      p.engine.break_row = static_cast<std::uint16_t>(std::min((digits >> 4) * 10 + (digits & 15), 63));
       break;
     }
     case kExtended: first_tick_extended(v, x, y); break;
     case kSetSpeed:
-      if (xx >= 1 && xx <= 31) ticks_per_row = tick_countdown = static_cast<std::uint16_t>(xx);
+      if (xx >= 1 && xx <= 31) p.engine.ticks_per_row = p.engine.tick_countdown = static_cast<std::uint16_t>(xx);
       break;
     default: break;
   }
@@ -181,18 +182,18 @@ void later_tick_extended(VoiceState& v, int sub, int x) {
 
 }  // namespace
 
-void row_tick(VoiceState& v, const std::uint8_t* cell_bytes) {
+void row_tick(Player& p, VoiceState& v, const std::uint8_t* cell_bytes) {
   const Cell c = decode(cell_bytes);
   v.previous_volume = v.volume;
   // Instrument numbers above 31 name no instrument: the cell has none.
-  if (c.instrument >= 1 && c.instrument <= kInstruments) take_instrument(v, c.instrument);
+  if (c.instrument >= 1 && c.instrument <= kInstruments) take_instrument(p, v, c.instrument);
   if (c.period != 0) take_note(v, c);
   v.arpeggio_step = 0;
   v.command = c.command;
   v.parameter = c.parameter;
   const bool delay_or_cut = c.command == kExtended && ((c.parameter >> 4) == kNoteCut || (c.parameter >> 4) == kNoteDelay);
   if (c.command >= 7 && !delay_or_cut) sound_period(v);
-  first_tick(v);
+  first_tick(p, v);
   v.row_tick = 0;
 }
 

@@ -6,7 +6,9 @@
 
 #include "player/engine.h"
 
+struct Player;
+
 // Reads the 4-byte cell of the channel and runs its first-tick action.
-void row_tick(VoiceState& v, const std::uint8_t* cell);
+void row_tick(Player& p, VoiceState& v, const std::uint8_t* cell);
 // Runs the later-tick action of the channel's current command.
 void later_tick(VoiceState& v);

@@ -37,23 +37,25 @@ inline constexpr std::uint8_t kTriggerNone = 0;
 inline constexpr std::uint8_t kTriggerInstrument = 1;
 inline constexpr std::uint8_t kTriggerRestart = 2;
 
-extern std::array<VoiceState, kChannels> Voices;
-extern std::uint16_t ticks_per_row;
-extern std::uint16_t tick_countdown;
-extern std::uint16_t current_row;
-extern std::uint16_t order_position;
-extern std::uint16_t break_row;
-extern std::uint8_t* row_pointer;
-extern std::uint16_t channel_mask;
+// The song's progress and the four channels.
+struct EngineState {
+  std::array<VoiceState, kChannels> Voices{};
+  std::uint16_t ticks_per_row = 6;
+  std::uint16_t tick_countdown = 1;     // ticks left in the row
+  std::uint16_t current_row = 64;       // 64: the next tick starts the next order
+  std::uint16_t order_position = 0;     // next entry of OrderList
+  std::uint16_t break_row = 0;          // row the next pattern starts at
+  std::uint8_t* row_pointer = nullptr;  // next row's cells in PatternBlock
+  std::uint16_t channel_mask = 0x00FF;  // bit n clear: channel n is heard at volume 0
+};
+
+struct Player;
 
 // The card's timer interrupt handler; the closing scene also calls it directly.
-void player_tick();
-void fade_restarting_voices();
-void apply_voices();
-void process_tick();
-
-// Zeroes the song state and every VoiceState (a fresh program).
-void reset_engine_state();
+void player_tick(Player& p);
+void fade_restarting_voices(Player& p);
+void apply_voices(Player& p);
+void process_tick(Player& p);
 
 // Volume 0..63 scaled by master_volume: the LevelTable index.
-int scaled_volume(int volume);
+int scaled_volume(const Player& p, int volume);

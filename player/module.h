@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "assets/music/module_image.h"
+
 inline constexpr std::size_t kModuleHeaderBytes = 1084;
 inline constexpr std::size_t kPatternBytes = 1024;
 inline constexpr int kInstruments = 31;
@@ -19,25 +21,41 @@ struct Instrument {
   std::uint16_t loop_length;    // bytes, ending at the last sample byte at most
 };
 
-extern std::array<std::uint8_t, kModuleHeaderBytes> ModuleHeader;
-extern std::uint8_t song_length;
-extern std::uint8_t restart_position;
-extern std::array<std::uint8_t, 128> OrderList;
-extern std::uint8_t* PatternBlock;
-extern std::uint32_t pattern_count;  // patterns in PatternBlock
-extern std::array<Instrument, kInstruments> InstrumentTable;
-extern std::uint16_t channel_count;
-extern std::uint16_t master_volume;
-extern std::uint32_t card_memory_top;
-extern const std::array<std::uint8_t, 4> PanTable;
+// Instrument byte counts are 16-bit: longer instruments keep their first
+// 65,534 bytes.
+inline constexpr std::uint32_t kMaxInstrumentBytes = 0xFFFE;
+
+inline constexpr std::array<std::uint8_t, 4> PanTable = {6, 8, 8, 6};
+
+struct ModuleState {
+  std::array<std::uint8_t, kModuleHeaderBytes> ModuleHeader{};
+  std::uint8_t song_length = 0;
+  std::uint8_t restart_position = 0;
+  std::array<std::uint8_t, 128> OrderList{};
+  std::uint8_t* PatternBlock = nullptr;  // taken from the pools before the mark
+  std::uint32_t pattern_count = 0;       // patterns in PatternBlock
+  std::array<Instrument, kInstruments> InstrumentTable{};
+  std::uint16_t channel_count = 4;
+  std::uint16_t master_volume = 54;
+  std::uint32_t card_memory_top = 0;     // first free card address
+
+  // The module bytes load_module reads (see use_module).
+  const std::uint8_t* source_bytes = ModuleImage;
+  std::size_t source_size = ModuleImageSize;
+  // The stored samples are decoded in this copy, so the module itself stays
+  // intact and can be loaded again.
+  std::array<std::uint8_t, kMaxInstrumentBytes> SampleScratch{};
+};
+
+struct Player;
 
 // The module bytes load_module reads: the embedded ModuleImage unless a
 // host chose another (the bytes must outlive playback). Bytes past `size`
 // read as zero.
-void use_module(const std::uint8_t* bytes, std::size_t size);
+void use_module(Player& p, const std::uint8_t* bytes, std::size_t size);
 
 // Resets the card, builds the structures above and uploads the samples.
-void load_module();
+void load_module(Player& p);
 // Delta-decodes `count` bytes at `source` in place and writes them to card
 // memory from `card_address` upward.
-void upload_sample(std::uint8_t* source, std::uint32_t card_address, std::uint32_t count);
+void upload_sample(Player& p, std::uint8_t* source, std::uint32_t card_address, std::uint32_t count);

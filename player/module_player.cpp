@@ -2,17 +2,11 @@
 
 #include <cstring>
 
-#include "platform/io.h"
-#include "player/card_detect.h"
 #include "player/control.h"
 #include "player/driver.h"
 #include "player/engine.h"
 #include "player/module.h"
-
-namespace {
-std::uint16_t last_order = 0;
-bool looped = false;
-}  // namespace
+#include "player/player.h"
 
 std::string module_problem(const std::uint8_t* bytes, std::size_t size) {
   constexpr const char* kNot = "not a 31-instrument \"M.K.\" module";
@@ -22,22 +16,17 @@ std::string module_problem(const std::uint8_t* bytes, std::size_t size) {
   return {};
 }
 
-void start_module(const std::uint8_t* bytes, std::size_t size) {
-  reset_player_state();
-  use_module(bytes, size);
-  base_port = 0x220;
-  card_irq = 11;
-  music_on = 1;
-  last_order = 0;
-  looped = false;
-  pc::enable_interrupts();
-  load_module();
-  init_card();
-  start_music();
+void start_module(Player& p, const std::uint8_t* bytes, std::size_t size) {
+  use_module(p, bytes, size);
+  p.music_on = 1;
+  p.machine.enable_interrupts();
+  load_module(p);
+  init_card(p);
+  start_music(p);
 }
 
-bool song_looped() {
-  if (order_position < last_order) looped = true;
-  last_order = order_position;
-  return looped;
+bool song_looped(const Player& p, LoopWatch& watch) {
+  if (p.engine.order_position < watch.last_order) watch.looped = true;
+  watch.last_order = p.engine.order_position;
+  return watch.looped;
 }

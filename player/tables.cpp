@@ -23,6 +23,17 @@ constexpr std::array<std::uint16_t, 16 * kNotes> kPeriods = {
     862, 814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431, 407, 384, 363, 342, 323, 305, 288, 272, 256, 242, 228, 216, 203, 192, 181, 171, 161, 152, 144, 136, 128, 121, 114,
 };
 
+// The card's frequency value for each period, rounded to nearest.
+constexpr std::array<std::uint16_t, kHighestTablePeriod + 1> make_frequencies() {
+  std::array<std::uint16_t, kHighestTablePeriod + 1> t{};
+  for (std::uint32_t p = kLowestTablePeriod; p <= kHighestTablePeriod; ++p) {
+    const std::uint32_t r = 3579364 / p;
+    const std::uint32_t scaled = r * 100;
+    t[p] = static_cast<std::uint16_t>(scaled / 4300 + (scaled % 4300 >= 2150 ? 1 : 0));
+  }
+  return t;
+}
+
 // Entry p holds 2j for the largest note j whose row-0 period is at least p.
 constexpr std::array<std::uint8_t, kHighestNoteIndexPeriod + 1> make_note_indices() {
   std::array<std::uint8_t, kHighestNoteIndexPeriod + 1> t{};
@@ -54,17 +65,9 @@ std::array<std::uint8_t, 32> make_vibrato() {
 
 const std::array<std::uint16_t, 16 * kNotes> PeriodTable = kPeriods;
 const std::array<std::uint8_t, kHighestNoteIndexPeriod + 1> NoteIndexTable = make_note_indices();
-std::array<std::uint16_t, kHighestTablePeriod + 1> FrequencyTable{};
+const std::array<std::uint16_t, kHighestTablePeriod + 1> FrequencyTable = make_frequencies();
 const std::array<std::uint16_t, 65> LevelTable = make_levels();
 const std::array<std::uint8_t, 32> VibratoTable = make_vibrato();
-
-void build_frequency_table() {
-  for (std::uint32_t p = kLowestTablePeriod; p <= kHighestTablePeriod; ++p) {
-    const std::uint32_t r = 3579364 / p;
-    const std::uint32_t scaled = r * 100;
-    FrequencyTable[p] = static_cast<std::uint16_t>(scaled / 4300 + (scaled % 4300 >= 2150 ? 1 : 0));
-  }
-}
 
 int note_of_period(std::uint16_t period) {
   return period > kHighestNoteIndexPeriod ? 0 : NoteIndexTable[period] / 2;

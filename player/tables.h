@@ -14,12 +14,10 @@ inline constexpr std::uint16_t kHighestNoteIndexPeriod = 856;
 extern const std::array<std::uint16_t, 16 * kNotes> PeriodTable;
 // 2 x note index for periods 0..856.
 extern const std::array<std::uint8_t, kHighestNoteIndexPeriod + 1> NoteIndexTable;
-// Card frequency value per period 0..908 (0 below 108); built by init_card.
-extern std::array<std::uint16_t, kHighestTablePeriod + 1> FrequencyTable;
+// Card frequency value per period 0..908 (0 below 108).
+extern const std::array<std::uint16_t, kHighestTablePeriod + 1> FrequencyTable;
 extern const std::array<std::uint16_t, 65> LevelTable;
 extern const std::array<std::uint8_t, 32> VibratoTable;
-
-void build_frequency_table();
 
 // Note index (0..35) of a period; periods above 856 count as the lowest note.
 int note_of_period(std::uint16_t period);

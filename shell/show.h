@@ -1,38 +1,51 @@
-// The show's main routine, its exit paths and its console lines.
+// The show: the machine it runs on and the state of every module, its main
+// routine, its exit paths and its console lines.
 #pragma once
 
 #include <cstdint>
 
-// Why the show ended; the host reports it.
-enum class ExitReason { end, esc, fatal };
-extern ExitReason exit_reason;
+#include "common/common_state.h"
+#include "platform/machine.h"
+#include "player/player.h"
+#include "scenes/opening/opening_state.h"
+#include "scenes/rotozoom/rotozoom_state.h"
+#include "shell/shell_state.h"
+
+// Everything the show's routines keep between calls, as a fresh program has
+// it, and the machine they program. A run starts from a new Show.
+struct Show {
+  explicit Show(pc::Machine& machine);
+  Show(const Show&) = delete;
+  Show& operator=(const Show&) = delete;
+
+  pc::Machine& machine;
+  ShellState shell;
+  CommonState common;
+  Player player;
+  OpeningState opening;
+  RotozoomState rotozoom;
+};
 
 // Start-up, the scenes in order, then the exit path. Never returns.
-[[noreturn]] void run_show();
+[[noreturn]] void run_show(Show& show);
 
 // Text mode, music stopped, timer at 18.2 Hz, back to DOS. Never returns.
-[[noreturn]] void exit_show();
+[[noreturn]] void exit_show(Show& show);
 
 // "Couldn't allocate memory for program!" and the exit path, with a failing
 // exit code. Never returns.
-[[noreturn]] void fatal_no_memory();
+[[noreturn]] void fatal_no_memory(Show& show);
 
 // Prints a text ending in '$' (not printed) through DOS function 9.
-void print_dos(const char* text);
+void print_dos(pc::Machine& m, const char* text);
 
 // The missing-card message line; clears music_on.
-void report_no_sound_card();
+void report_no_sound_card(Show& show);
 
 // Mode 0x0D cleared, identity attribute palette, colours 0..16 and the
 // border black.
-void blank_screen();
-
-// Shared buffer kept for the whole show: 320 x 200 bytes, 4-byte aligned.
-extern std::uint8_t* VirtualScreen;
+void blank_screen(pc::Machine& m);
 
 // Gives the memory back to the mark and runs one scene, between its
 // scene_start and scene_end trace events.
-void play_scene(const char* name, void (*scene)());
-
-// Resets the show's module-level state so a test can run it again.
-void reset_show_state();
+void play_scene(Show& show, const char* name, void (*scene)(Show& show));

@@ -1,45 +1,43 @@
 #include "shell/time_base.h"
 
-#include "platform/extender.h"
-#include "platform/io.h"
 #include "platform/keyboard.h"
 #include "platform/pic.h"
 #include "platform/pit.h"
 #include "shell/show.h"
 
-std::uint32_t frame_count = 0;
-std::uint32_t scene_clock = 0;
-
-namespace {
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
+void tick_handler(Show& show) {
+  show.machine.out_byte(pc::PicPair::kPrimaryCommand, pc::PicPair::kEndOfInterrupt);
+  show.machine.enable_interrupts();
+  ++show.shell.frame_count;
+  ++show.shell.scene_clock;
 }
 
-void tick_handler() {
-  pc::out_byte(pc::PicPair::kPrimaryCommand, kEndOfInterrupt);
-  pc::enable_interrupts();
-  ++frame_count;
-  ++scene_clock;
-}
-
-void keyboard_handler() {
-  pc::enable_interrupts();
-  pc::out_byte(pc::PicPair::kPrimaryCommand, kEndOfInterrupt);
-  if (pc::in_byte(pc::Keyboard::kDataPort) == pc::Keyboard::kEscPress) {
+void keyboard_handler(Show& show) {
+  pc::Machine& m = show.machine;
+  m.enable_interrupts();
+  m.out_byte(pc::PicPair::kPrimaryCommand, pc::PicPair::kEndOfInterrupt);
+  if (m.in_byte(pc::Keyboard::kDataPort) == pc::Keyboard::kEscPress) {
     // Abandon whatever was interrupted: the exit path never returns here.
-    exit_reason = ExitReason::esc;
-    exit_show();
+    show.shell.exit_reason = ExitReason::esc;
+    exit_show(show);
   }
 }
 
-void program_timer_square_wave(std::uint16_t divisor) {
-  pc::out_byte(pc::Pit::kControl, kTimerControlSquareWave);
-  pc::out_byte(pc::Pit::kChannel0, static_cast<std::uint8_t>(divisor));
-  pc::out_byte(pc::Pit::kChannel0, static_cast<std::uint8_t>(divisor >> 8));
+void load_timer_count(pc::Machine& m, std::uint16_t count) {
+  m.out_byte(pc::Pit::kChannel0, static_cast<std::uint8_t>(count));
+  m.out_byte(pc::Pit::kChannel0, static_cast<std::uint8_t>(count >> 8));
 }
 
-void install_tick_handler() {
-  pc::set_irq_vector(0, tick_handler);
-  program_timer_square_wave(kTickDivisor);
+void program_timer_square_wave(pc::Machine& m, std::uint16_t divisor) {
+  m.out_byte(pc::Pit::kControl, kTimerControlSquareWave);
+  load_timer_count(m, divisor);
 }
 
-void install_keyboard_handler() { pc::set_irq_vector(1, keyboard_handler); }
+void install_tick_handler(Show& show) {
+  show.machine.extender.set_irq_vector(0, pc::irq_handler<tick_handler>(show));
+  program_timer_square_wave(show.machine, kTickDivisor);
+}
+
+void install_keyboard_handler(Show& show) {
+  show.machine.extender.set_irq_vector(1, pc::irq_handler<keyboard_handler>(show));
+}

@@ -2,8 +2,8 @@
 
 #include "platform/dos.h"
 
-void set_video_mode(std::uint16_t mode) {
+void set_video_mode(pc::Machine& m, std::uint16_t mode) {
   pc::RealRegisters regs;
   regs.ax = mode;
-  pc::real_int(pc::Dos::kVideoInterrupt, regs);
+  m.dos.real_int(pc::Dos::kVideoInterrupt, regs);
 }

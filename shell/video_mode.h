@@ -3,5 +3,11 @@
 
 #include <cstdint>
 
+#include "platform/machine.h"
+
+inline constexpr std::uint16_t kTextMode = 0x03;
+inline constexpr std::uint16_t kPlanarMode = 0x0D;  // 320 x 200, 16 colours
+inline constexpr std::uint16_t kChunkyMode = 0x13;  // 320 x 200, 256 colours
+
 // 0x13, 0x0D or 3: standard registers, default palette, cleared memory.
-void set_video_mode(std::uint16_t mode);
+void set_video_mode(pc::Machine& m, std::uint16_t mode);

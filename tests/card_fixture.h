@@ -5,32 +5,31 @@
 #include <vector>
 
 #include "machine_fixture.h"
-#include "platform/io.h"
 #include "player/card/sound_card.h"
 
 struct CardMachine : FreshMachine {
   static constexpr std::uint16_t kBase = 0x220;
 
-  CardMachine() : FreshMachine(config()), card(*machine.card) {}
+  CardMachine() : FreshMachine(config()), card(*pc.card) {}
 
-  static pc::MachineConfig config() {
-    pc::MachineConfig c;
-    c.environment = {"ULTRASND=220,1,1,11,7"};
+  static pc::PcConfig config() {
+    pc::PcConfig c;
+    c.machine.environment = {"ULTRASND=220,1,1,11,7"};
     return c;
   }
 
-  void select(int voice) { pc::out_byte(kBase + 0x102, static_cast<std::uint8_t>(voice)); }
+  void select(int voice) { machine.out_byte(kBase + 0x102, static_cast<std::uint8_t>(voice)); }
   void reg8(std::uint8_t reg, std::uint8_t value) {
-    pc::out_byte(kBase + 0x103, reg);
-    pc::out_byte(kBase + 0x105, value);
+    machine.out_byte(kBase + 0x103, reg);
+    machine.out_byte(kBase + 0x105, value);
   }
   void reg16(std::uint8_t reg, std::uint16_t value) {
-    pc::out_byte(kBase + 0x103, reg);
-    pc::out_word(kBase + 0x104, value);
+    machine.out_byte(kBase + 0x103, reg);
+    machine.out_word(kBase + 0x104, value);
   }
   std::uint16_t read16(std::uint8_t reg) {
-    pc::out_byte(kBase + 0x103, reg);
-    return pc::in_word(kBase + 0x104);
+    machine.out_byte(kBase + 0x103, reg);
+    return machine.in_word(kBase + 0x104);
   }
   // An address pair in the 8-bit sample encoding.
   void address(std::uint8_t high, std::uint32_t a) {
@@ -41,7 +40,7 @@ struct CardMachine : FreshMachine {
     reg8(0x44, static_cast<std::uint8_t>(address >> 16));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       reg16(0x43, static_cast<std::uint16_t>(address + i));
-      pc::out_byte(kBase + 0x107, static_cast<std::uint8_t>(bytes[i]));
+      machine.out_byte(kBase + 0x107, static_cast<std::uint8_t>(bytes[i]));
     }
   }
   void run_synth() { reg8(0x4C, 0x03); }

@@ -1,16 +1,16 @@
-// A fresh virtual PC made current for one test.
+// A whole fresh virtual PC for one test, its console kept.
 #pragma once
 
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "platform/machine.h"
+#include "pc/pc.h"
 
 struct FreshMachine {
-  explicit FreshMachine(pc::MachineConfig config = {}) : machine(config), current(machine) {
+  explicit FreshMachine(pc::PcConfig config = {}) : pc(std::move(config)) {
     machine.console_sink = [this](std::string_view text) { console += text; };
   }
-  pc::Machine machine;
-  pc::CurrentMachine current;
+  pc::Pc pc;
+  pc::Machine& machine = pc.machine;
   std::string console;
 };

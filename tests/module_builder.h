@@ -1,6 +1,7 @@
 // Small hand-made modules for the loader and engine tests.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>

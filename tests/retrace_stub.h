@@ -43,9 +43,11 @@ class RetraceStub : public pc::PortDevice, public pc::TimedDevice {
     }
     return pc::kNever;
   }
+  std::uint64_t retraces = 0;  // retraces begun so far
+
   void run_event(pc::Nanos now) override {
     last_ = now;
-    if (in_retrace()) ++m_.retraces;
+    if (in_retrace()) ++retraces;
   }
 
  private:

@@ -1,12 +1,13 @@
 // Finding the card in the DOS environment.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "machine_fixture.h"
 #include "player/card_detect.h"
-#include "player/control.h"
+#include "player/player.h"
 
 namespace {
 
@@ -22,14 +23,14 @@ class DetectTest : public testing::TestWithParam<DetectCase> {};
 
 TEST_P(DetectTest, ReadsPortAndLineOrReportsNone) {
   const DetectCase& c = GetParam();
-  pc::MachineConfig config;
-  config.environment = c.environment;
+  pc::PcConfig config;
+  config.machine.environment = c.environment;
   FreshMachine f(config);
-  reset_player_state();
-  EXPECT_EQ(detect_card(), c.found);
-  EXPECT_EQ(music_on, c.found ? 1 : 0);
-  EXPECT_EQ(base_port, c.port);
-  EXPECT_EQ(card_irq, c.irq);
+  const auto player = std::make_unique<Player>(f.machine);
+  EXPECT_EQ(detect_card(*player), c.found);
+  EXPECT_EQ(player->music_on, c.found ? 1 : 0);
+  EXPECT_EQ(player->base_port, c.port);
+  EXPECT_EQ(player->card_irq, c.irq);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,31 +12,38 @@ namespace {
 constexpr pc::Nanos kFrame = pc::kNanosPerSecond / 44100;
 
 int interrupts = 0;
-void counting_handler() {
+
+// Counts the interrupt and ends it at both controllers, without
+// acknowledging the card's timer.
+void unacknowledging_handler(pc::Machine& m) {
   ++interrupts;
-  // Acknowledge timer 2 as the player does, then end the interrupt.
-  pc::out_byte(0x323, 0x45);
-  pc::out_byte(0x325, 0x00);
-  pc::out_byte(0x323, 0x45);
-  pc::out_byte(0x325, 0x08);
-  pc::out_byte(0xA0, 0x20);
-  pc::out_byte(0x20, 0x20);
+  m.out_byte(pc::PicPair::kSecondaryCommand, pc::PicPair::kEndOfInterrupt);
+  m.out_byte(pc::PicPair::kPrimaryCommand, pc::PicPair::kEndOfInterrupt);
+}
+
+// Acknowledges timer 2 as the player does, then counts and ends the interrupt.
+void counting_handler(pc::Machine& m) {
+  m.out_byte(0x323, 0x45);
+  m.out_byte(0x325, 0x00);
+  m.out_byte(0x323, 0x45);
+  m.out_byte(0x325, 0x08);
+  unacknowledging_handler(m);
 }
 
 // Timer 2 at count 0xCC, routed through latch `code`, handler on `line`.
 void start_timer(CardMachine& f, std::uint8_t code, int line) {
   interrupts = 0;
-  pc::set_irq_vector(line, counting_handler);
-  pc::set_irq_masked(line, false);
-  pc::out_byte(0x220, 0x4B);
-  pc::out_byte(0x22B, code);
-  pc::out_byte(0x220, 0x09);
+  f.machine.extender.set_irq_vector(line, pc::irq_handler<counting_handler>(f.machine));
+  f.machine.extender.set_irq_masked(line, false);
+  f.machine.out_byte(0x220, 0x4B);
+  f.machine.out_byte(0x22B, code);
+  f.machine.out_byte(0x220, 0x09);
   f.run_synth();
   f.reg8(0x47, 0xCC);
   f.reg8(0x45, 0x08);
-  pc::out_byte(0x228, 0x04);
-  pc::out_byte(0x229, 0x02);
-  pc::enable_interrupts();
+  f.machine.out_byte(0x228, 0x04);
+  f.machine.out_byte(0x229, 0x02);
+  f.machine.enable_interrupts();
 }
 
 TEST(CardTimer, Count0xCCInterrupts60Point1TimesASecond) {
@@ -58,8 +65,8 @@ TEST(CardTimer, Line2ArrivesAsLine9) {
 TEST(CardTimer, LatchCode0LeavesTheInterruptUnconnected) {
   CardMachine f;
   for (int line : {2, 3, 5, 7, 9, 10, 11, 12, 15}) {
-    pc::set_irq_vector(line, counting_handler);
-    pc::set_irq_masked(line, false);
+    f.machine.extender.set_irq_vector(line, pc::irq_handler<counting_handler>(f.machine));
+    f.machine.extender.set_irq_masked(line, false);
   }
   start_timer(f, 0x00, 11);
   f.wait(pc::kNanosPerSecond);
@@ -69,11 +76,7 @@ TEST(CardTimer, LatchCode0LeavesTheInterruptUnconnected) {
 TEST(CardTimer, WithoutAcknowledgeNoFurtherInterrupt) {
   CardMachine f;
   start_timer(f, 0x45, 11);
-  pc::set_irq_vector(11, [] {
-    ++interrupts;
-    pc::out_byte(0xA0, 0x20);
-    pc::out_byte(0x20, 0x20);
-  });
+  f.machine.extender.set_irq_vector(11, pc::irq_handler<unacknowledging_handler>(f.machine));
   f.wait(pc::kNanosPerSecond);
   EXPECT_EQ(interrupts, 1);
 }
@@ -166,7 +169,7 @@ TEST(CardOutput, FullLevelSaturatesWithoutWrapping) {
   f.card.set_output(&sink, 256);
   std::vector<std::int8_t> loud(64, 127);
   f.poke(0, loud);
-  pc::out_byte(0x220, 0x09);  // line output on
+  f.machine.out_byte(0x220, 0x09);  // line output on
   f.run_synth();
   for (int voice = 0; voice < 14; ++voice) {
     f.select(voice);
@@ -192,7 +195,7 @@ TEST(CardOutput, OneVoiceAtFullLevelIsUnclippedAndInterpolated) {
   CollectSink sink;
   f.card.set_output(&sink, 64);
   f.poke(0, {0, 100, 0, -100});
-  pc::out_byte(0x220, 0x09);
+  f.machine.out_byte(0x220, 0x09);
   f.run_synth();
   f.select(0);
   f.address(0x0A, 0);
@@ -266,8 +269,8 @@ TEST(CardMix, ARunInOneCallEqualsFrameByFrame) {
 TEST(CardPorts, UnknownPortsAndRegistersAreIgnored) {
   CardMachine f;
   for (int reg = 0; reg < 256; ++reg) f.reg16(static_cast<std::uint8_t>(reg), 0xFFFF);
-  for (int port = 0x220; port <= 0x22F; ++port) pc::out_byte(static_cast<std::uint16_t>(port), 0xFF);
-  EXPECT_EQ(pc::in_byte(0x22E), 0xFF);
+  for (int port = 0x220; port <= 0x22F; ++port) f.machine.out_byte(static_cast<std::uint16_t>(port), 0xFF);
+  EXPECT_EQ(f.machine.in_byte(0x22E), 0xFF);
   f.wait(pc::kNanosPerSecond / 10);
 }
 

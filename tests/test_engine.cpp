@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "card_fixture.h"
 #include "module_builder.h"
@@ -9,6 +11,7 @@
 #include "player/engine.h"
 #include "player/module.h"
 #include "player/module_player.h"
+#include "player/player.h"
 #include "player/tables.h"
 
 namespace {
@@ -25,13 +28,17 @@ ModuleBuilder two_instruments(int patterns = 1) {
 // interrupt is masked), as the closing scene does.
 struct Song : CardMachine {
   explicit Song(const ModuleBuilder& m) : bytes(m.build()) {
-    start_module(bytes.data(), bytes.size());
-    pc::set_irq_masked(11, true);
+    start_module(player, bytes.data(), bytes.size());
+    machine.extender.set_irq_masked(11, true);
   }
   void ticks(int n) {
-    for (int i = 0; i < n; ++i) player_tick();
+    for (int i = 0; i < n; ++i) player_tick(player);
   }
-  const VoiceState& v(int channel = 0) const { return Voices[channel]; }
+  const EngineState& engine() const { return player.engine; }
+  const VoiceState& v(int channel = 0) const { return player.engine.Voices[channel]; }
+  const Instrument& instrument(int index) const { return player.module.InstrumentTable[index]; }
+  std::unique_ptr<Player> owned = std::make_unique<Player>(machine);
+  Player& player = *owned;
   std::vector<std::uint8_t> bytes;
 };
 
@@ -40,7 +47,7 @@ TEST(Engine, FirstNotesAreHeardAtTick2) {
   m.cell(0, 0, 0, 1, C3);
   Song s(m);
   s.ticks(1);
-  EXPECT_EQ(song_position, 1u);
+  EXPECT_EQ(s.player.song_position, 1u);
   EXPECT_EQ(s.v().trigger, kTriggerRestart);
   EXPECT_FALSE(s.card.voice(0).playing());
   s.ticks(1);
@@ -59,7 +66,7 @@ TEST(Engine, InstrumentWithoutNoteSwapsInPlace) {
   const std::uint32_t before = s.card.voice(0).position >> 9;
   s.ticks(2);  // row 1 read, then applied
   const std::uint32_t after = s.card.voice(0).position >> 9;
-  const std::uint32_t start2 = InstrumentTable[1].start_address;
+  const std::uint32_t start2 = s.instrument(1).start_address;
   EXPECT_TRUE(s.card.voice(0).playing());
   EXPECT_GE(after, start2 + before);  // same offset in the new instrument, moving on
   EXPECT_LT(after, start2 + before + 20);
@@ -72,7 +79,7 @@ TEST(Engine, SwapWithoutAPreviousInstrumentStartsAtOffsetZero) {
   m.cell(0, 0, 0, 2, 0);
   Song s(m);
   s.ticks(2);
-  EXPECT_EQ(s.card.voice(0).position >> 9, InstrumentTable[1].start_address);
+  EXPECT_EQ(s.card.voice(0).position >> 9, s.instrument(1).start_address);
 }
 
 TEST(Engine, TonePortamentoNeverRestartsNorResetsVibrato) {
@@ -162,37 +169,37 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_EQ(s.v(1).volume, 0);
                     }},
         CommandCase{"F00_and_F20_change_nothing", [](auto& m) { m.cell(0, 0, 0, 1, C3, 0xF, 0x00).cell(0, 0, 1, 1, C3, 0xF, 0x20); }, 1,
-                    [](const Song&) { EXPECT_EQ(ticks_per_row, 6); }},
+                    [](const Song& s) { EXPECT_EQ(s.engine().ticks_per_row, 6); }},
         CommandCase{"F01_makes_every_row_one_tick", [](auto& m) { m.cell(0, 0, 0, 1, C3, 0xF, 0x01); }, 5,
-                    [](const Song&) {
-                      EXPECT_EQ(ticks_per_row, 1);
-                      EXPECT_EQ(current_row, 5);
+                    [](const Song& s) {
+                      EXPECT_EQ(s.engine().ticks_per_row, 1);
+                      EXPECT_EQ(s.engine().current_row, 5);
                     }},
         CommandCase{"D10_starts_the_next_pattern_at_row_10", [](auto& m) { m.cell(0, 0, 0, 0, 0, 0xD, 0x10); }, 7,
-                    [](const Song&) {
-                      EXPECT_EQ(order_position, 2);
-                      EXPECT_EQ(current_row, 11);
+                    [](const Song& s) {
+                      EXPECT_EQ(s.engine().order_position, 2);
+                      EXPECT_EQ(s.engine().current_row, 11);
                     }},
         CommandCase{"D0A_counts_the_low_digit_as_10", [](auto& m) { m.cell(0, 0, 0, 0, 0, 0xD, 0x0A); }, 7,
-                    [](const Song&) { EXPECT_EQ(current_row, 11); }},
+                    [](const Song& s) { EXPECT_EQ(s.engine().current_row, 11); }},
         CommandCase{"D99_counts_as_D63", [](auto& m) { m.cell(0, 0, 0, 0, 0, 0xD, 0x99); }, 7,
-                    [](const Song&) { EXPECT_EQ(current_row, 64); }},
+                    [](const Song& s) { EXPECT_EQ(s.engine().current_row, 64); }},
         CommandCase{"D5F_stays_inside_the_pattern", [](auto& m) { m.cell(0, 0, 0, 0, 0, 0xD, 0x5F); }, 7,
-                    [](const Song&) {
-                      EXPECT_EQ(current_row, 64);  // row 63 was read
-                      EXPECT_EQ(row_pointer, PatternBlock + 1024 + 64 * 16);
+                    [](const Song& s) {
+                      EXPECT_EQ(s.engine().current_row, 64);  // row 63 was read
+                      EXPECT_EQ(s.engine().row_pointer, s.player.module.PatternBlock + 1024 + 64 * 16);
                     }},
         CommandCase{"B_and_D_in_one_row", [](auto& m) { m.cell(0, 0, 0, 0, 0, 0xB, 0x02).cell(0, 0, 1, 0, 0, 0xD, 0x05); }, 7,
-                    [](const Song&) {
-                      EXPECT_EQ(order_position, 3);
-                      EXPECT_EQ(current_row, 6);
+                    [](const Song& s) {
+                      EXPECT_EQ(s.engine().order_position, 3);
+                      EXPECT_EQ(s.engine().current_row, 6);
                     }},
         CommandCase{"B_past_the_song_goes_to_the_restart", [](auto& m) { m.orders({0, 1, 2, 3}, 2).cell(0, 0, 0, 0, 0, 0xB, 0x7F); }, 7,
-                    [](const Song&) { EXPECT_EQ(order_position, 3); }},
+                    [](const Song& s) { EXPECT_EQ(s.engine().order_position, 3); }},
         CommandCase{"song_loops_to_the_restart_position", [](auto& m) { m.orders({0, 1}, 1); }, 6 * 64 * 2 + 1,
-                    [](const Song&) {
-                      EXPECT_EQ(order_position, 2);  // order 1 again
-                      EXPECT_EQ(current_row, 1);
+                    [](const Song& s) {
+                      EXPECT_EQ(s.engine().order_position, 2);  // order 1 again
+                      EXPECT_EQ(s.engine().current_row, 1);
                     }},
         CommandCase{"E90_and_EC0_do_nothing", [](auto& m) { m.cell(0, 0, 0, 1, C3, 0xE, 0x90).cell(0, 0, 1, 1, C3, 0xE, 0xC0); }, 6,
                     [](const Song& s) {
@@ -257,12 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Engine, SongPositionCountsEveryTickAndSongReachedFollows) {
   auto m = two_instruments();
   Song s(m);
-  EXPECT_TRUE(song_reached(0));
-  EXPECT_FALSE(song_reached(1));
+  EXPECT_TRUE(song_reached(s.player, 0));
+  EXPECT_FALSE(song_reached(s.player, 1));
   s.ticks(7);  // row 1 is read at tick 7
-  EXPECT_EQ(song_position, 7u);
-  EXPECT_TRUE(song_reached(7));
-  EXPECT_FALSE(song_reached(8));
+  EXPECT_EQ(s.player.song_position, 7u);
+  EXPECT_TRUE(song_reached(s.player, 7));
+  EXPECT_FALSE(song_reached(s.player, 8));
 }
 
 }  // namespace

@@ -35,10 +35,10 @@ TEST(SnapShooter, WritesTheFrameOnScreenAtEachTime) {
   VgaMachine f(0x13);
   const std::string a = temp_path("a.png"), b = temp_path("b.png"), late = temp_path("late.png");
   std::remove(late.c_str());
-  host::SnapShooter snaps(f.machine, {{300'000'000, b}, {100'000'000, a}, {9'000'000'000, late}});
+  host::SnapShooter snaps(f.pc, {{300'000'000, b}, {100'000'000, a}, {9'000'000'000, late}});
   f.machine.advance_to(150'000'000);
   EXPECT_EQ(png_size(a), std::make_pair(336, 210));
-  set_unchained_320x240();
+  set_unchained_320x240(f.machine);
   f.machine.advance_to(400'000'000);
   EXPECT_EQ(png_size(b), std::make_pair(336, 252));
   const std::vector<std::string> problems = snaps.problems();
@@ -51,7 +51,7 @@ TEST(SnapShooter, WritesTheFrameOnScreenAtEachTime) {
 
 TEST(SnapShooter, ReportsAFileThatCannotBeWritten) {
   VgaMachine f(0x13);
-  host::SnapShooter snaps(f.machine, {{50'000'000, "/nonexistent-folder/x.png"}});
+  host::SnapShooter snaps(f.pc, {{50'000'000, "/nonexistent-folder/x.png"}});
   f.machine.advance_to(100'000'000);
   ASSERT_EQ(snaps.problems().size(), 1u);
   EXPECT_NE(snaps.problems()[0].find("/nonexistent-folder/x.png"), std::string::npos);
@@ -64,8 +64,8 @@ TEST(FrameRecorder, WritesEveryNthFrameByRetraceNumber) {
   std::filesystem::create_directories(dir);
   host::FrameRecorder recorder(dir.string(), 3);
   f.vga().frame_sink = [&](const pc::Frame& frame) { recorder(frame); };
-  const std::uint64_t first = f.machine.retraces + 1;
-  for (int i = 0; i < 7; ++i) wait_retrace();
+  const std::uint64_t first = f.machine.retraces() + 1;
+  for (int i = 0; i < 7; ++i) wait_retrace(f.machine);
   EXPECT_TRUE(recorder.error().empty());
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

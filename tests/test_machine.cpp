@@ -5,30 +5,29 @@
 #include <limits>
 
 #include "machine_fixture.h"
-#include "platform/io.h"
 #include "vga/adapter/adapter.h"
 
 namespace {
 int keys_seen = 0;
 std::uint8_t last_key = 0;
-void key_handler() {
+void key_handler(pc::Machine& m) {
   ++keys_seen;
-  last_key = pc::in_byte(0x60);
-  pc::out_byte(0x20, 0x20);
+  last_key = m.in_byte(0x60);
+  m.out_byte(0x20, 0x20);
 }
 }  // namespace
 
 TEST(Machine, PortAccessesCostTimeAndDeliverInterrupts) {
   FreshMachine f;
   keys_seen = 0;
-  pc::set_irq_vector(1, key_handler);
+  f.machine.extender.set_irq_vector(1, pc::irq_handler<key_handler>(f.machine));
   f.machine.keyboard.schedule(5000, 0x1E);
   f.machine.keyboard.schedule(5000, 0x9E);
-  pc::enable_interrupts();
-  for (int i = 0; i < 4; ++i) pc::in_byte(0x80);
+  f.machine.enable_interrupts();
+  for (int i = 0; i < 4; ++i) f.machine.in_byte(0x80);
   EXPECT_EQ(f.machine.now(), 4 * pc::Machine::kIoTime);
   EXPECT_EQ(keys_seen, 0);
-  pc::in_byte(0x80);
+  f.machine.in_byte(0x80);
   // The second code waited in the controller until the first was read.
   EXPECT_EQ(keys_seen, 2);
   EXPECT_EQ(last_key, 0x9E);
@@ -37,12 +36,12 @@ TEST(Machine, PortAccessesCostTimeAndDeliverInterrupts) {
 TEST(Machine, DisabledInterruptsWaitForTheFlag) {
   FreshMachine f;
   keys_seen = 0;
-  pc::set_irq_vector(1, key_handler);
+  f.machine.extender.set_irq_vector(1, pc::irq_handler<key_handler>(f.machine));
   f.machine.keyboard.schedule(0, 0x01);
-  pc::disable_interrupts();
-  pc::in_byte(0x80);
+  f.machine.disable_interrupts();
+  f.machine.in_byte(0x80);
   EXPECT_EQ(keys_seen, 0);
-  pc::enable_interrupts();
+  f.machine.enable_interrupts();
   EXPECT_EQ(keys_seen, 1);
 }
 
@@ -50,40 +49,40 @@ TEST(Machine, IdleJumpsToTheNextEventAndStallsWhenThereIsNone) {
   FreshMachine f;
   f.machine.keyboard.schedule(7 * pc::kNanosPerSecond, 0x1E);
   f.machine.scheduler.remove(&f.machine.pit);
-  f.machine.scheduler.remove(f.machine.vga.get());
-  pc::idle_until_event();
+  f.machine.scheduler.remove(f.pc.vga.get());
+  f.machine.idle_until_event();
   EXPECT_EQ(f.machine.now(), 7 * pc::kNanosPerSecond);
-  EXPECT_THROW(pc::idle_until_event(), pc::MachineStalled);
+  EXPECT_THROW(f.machine.idle_until_event(), pc::MachineStalled);
 }
 
 TEST(Machine, TimeLimitStopsARunawayWait) {
   FreshMachine f;
   f.machine.time_limit = pc::kNanosPerSecond;
   EXPECT_THROW(
-      for (;;) pc::idle_until_event(), pc::MachineStalled);
+      for (;;) f.machine.idle_until_event(), pc::MachineStalled);
   EXPECT_EQ(f.machine.now(), pc::kNanosPerSecond);
 }
 
 TEST(Machine, PoolsServeLowFirstThenHighThenFail) {
-  FreshMachine f({.low_pool_bytes = 100, .high_pool_bytes = 200});
-  pc::MemoryPools& pools = pc::memory_pools();
-  std::uint8_t* low = pools.low_current;
-  std::uint8_t* high = pools.high_current;
-  EXPECT_EQ(pc::alloc_block(60), low);
-  EXPECT_EQ(pc::alloc_block(40), low + 60);  // exactly to the end
-  EXPECT_EQ(pc::alloc_block(1), high);
-  EXPECT_EQ(pc::alloc_block(199), high + 1);
-  EXPECT_EQ(pc::alloc_block(1), nullptr);
-  EXPECT_EQ(pc::alloc_block(0xFFFFFFFFu), nullptr);
+  FreshMachine f({.machine = {.low_pool_bytes = 100, .high_pool_bytes = 200}});
+  pc::Extender& extender = f.machine.extender;
+  std::uint8_t* low = extender.pools.low_current;
+  std::uint8_t* high = extender.pools.high_current;
+  EXPECT_EQ(extender.alloc_block(60), low);
+  EXPECT_EQ(extender.alloc_block(40), low + 60);  // exactly to the end
+  EXPECT_EQ(extender.alloc_block(1), high);
+  EXPECT_EQ(extender.alloc_block(199), high + 1);
+  EXPECT_EQ(extender.alloc_block(1), nullptr);
+  EXPECT_EQ(extender.alloc_block(0xFFFFFFFFu), nullptr);
 }
 
 TEST(Machine, ExtenderExitRestoresTheMasksAndUnwinds) {
   FreshMachine f;
-  pc::set_irq_masked(11, false);
-  pc::set_irq_masked(0, true);
+  f.machine.extender.set_irq_masked(11, false);
+  f.machine.extender.set_irq_masked(0, true);
   EXPECT_EQ(f.machine.pic.mask(1), 0xF7);
   try {
-    pc::extender_exit(1);
+    f.machine.extender.exit(1);
     FAIL();
   } catch (const pc::ExtenderExit& e) {
     EXPECT_EQ(e.code, 1);
@@ -94,34 +93,35 @@ TEST(Machine, ExtenderExitRestoresTheMasksAndUnwinds) {
 }
 
 TEST(Machine, EnvironmentBlockAndConsoleCalls) {
-  FreshMachine f({.environment = {"PATH=C:\\", "ULTRASND=220,1,1,11,7"}});
-  const char* env = pc::dos_environment();
+  FreshMachine f({.machine = {.environment = {"PATH=C:\\", "ULTRASND=220,1,1,11,7"}}});
+  const char* env = f.machine.dos.environment_block();
   EXPECT_STREQ(env, "PATH=C:\\");
   EXPECT_STREQ(env + 9, "ULTRASND=220,1,1,11,7");
   EXPECT_EQ(env[9 + 22], '\0');
   pc::RealRegisters regs;
   regs.ax = 0x0900;
   regs.ds_dx = "AB$CD";
-  pc::real_int(0x21, regs);
+  f.machine.dos.real_int(0x21, regs);
   regs.ax = 0x0200;
   regs.dx = '!';
-  pc::real_int(0x21, regs);
+  f.machine.dos.real_int(0x21, regs);
   regs.ax = 0x0013;
-  pc::real_int(0x10, regs);
+  f.machine.dos.real_int(0x10, regs);
   EXPECT_EQ(f.console, "AB!");
   EXPECT_EQ(f.machine.video_mode(), 0x13);
 }
 
 TEST(Machine, WithoutADisplayAdapterTheVideoPortsAreEmpty) {
-  pc::MachineConfig config;
+  pc::PcConfig config;
   config.display = false;
   FreshMachine f(config);
-  EXPECT_EQ(f.machine.vga, nullptr);
+  EXPECT_EQ(f.pc.vga, nullptr);
+  EXPECT_EQ(f.machine.video, nullptr);
   f.machine.set_video_mode(0x13);  // the BIOS call still returns
   EXPECT_EQ(f.machine.video_mode(), 0x13);
-  EXPECT_EQ(pc::in_byte(0x3DA), 0xFF);
-  pc::out_byte(0x3C8, 0);  // ignored, as by an empty slot
-  EXPECT_EQ(f.machine.retraces, 0u);
+  EXPECT_EQ(f.machine.in_byte(0x3DA), 0xFF);
+  f.machine.out_byte(0x3C8, 0);  // ignored, as by an empty slot
+  EXPECT_EQ(f.machine.retraces(), 0u);
 }
 
 // The clock's conversions give the exact rounded result whether or not the

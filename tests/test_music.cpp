@@ -2,14 +2,17 @@
 // for, found by running the engine over the module bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "assets/music/module_image.h"
 #include "card_fixture.h"
-#include "player/control.h"
 #include "player/engine.h"
-#include "player/module.h"
 #include "player/module_player.h"
+#include "player/player.h"
 
 namespace {
 
@@ -22,14 +25,16 @@ struct RowAt {
 // The row each tick plays, for two passes through the song.
 std::map<std::uint32_t, RowAt> rows_by_tick() {
   CardMachine f;
-  start_module(ModuleImage, ModuleImageSize);
-  pc::set_irq_masked(11, true);
+  const auto player = std::make_unique<Player>(f.machine);
+  start_module(*player, ModuleImage, ModuleImageSize);
+  f.machine.extender.set_irq_masked(11, true);
+  const EngineState& engine = player->engine;
   std::map<std::uint32_t, RowAt> rows;
   RowAt playing{};
   for (std::uint32_t tick = 1; tick <= 2 * 7168 + 1; ++tick) {
-    const std::uint16_t countdown = tick_countdown;
-    process_tick();  // the song logic alone: the card plays no part in where the song is
-    if (countdown == 1) playing = {order_position - 1, current_row - 1, ticks_per_row};
+    const std::uint16_t countdown = engine.tick_countdown;
+    process_tick(*player);  // the song logic alone: the card plays no part in where the song is
+    if (countdown == 1) playing = {engine.order_position - 1, engine.current_row - 1, engine.ticks_per_row};
     rows[tick] = playing;
   }
   return rows;
@@ -97,7 +102,8 @@ std::vector<std::int16_t> render_music() {
   CardMachine f;
   CollectSink sink;
   f.card.set_output(&sink, 512);
-  start_module(ModuleImage, ModuleImageSize);
+  const auto player = std::make_unique<Player>(f.machine);
+  start_module(*player, ModuleImage, ModuleImageSize);
   f.wait(4 * pc::kNanosPerSecond);
   f.card.catch_up(f.machine.now());
   f.card.set_output(nullptr);

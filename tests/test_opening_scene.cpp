@@ -2,15 +2,25 @@
 // fade, and colour 255.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
+#include <utility>
 
-#include "platform/io.h"
 #include "scene_pictures/scene_pictures.h"
 #include "scenes/opening/opening_scene.h"
+#include "scenes/opening/opening_state.h"
+#include "shell/show.h"
+#include "show_fixture.h"
 #include "vga_fixture.h"
 
 namespace {
+
+// A fresh show on a machine with the VGA in mode 0x13 and no card.
+struct VgaShow : FreshShow {
+  VgaShow() : FreshShow(VgaMachine::no_card()) { machine.set_video_mode(0x13); }
+  pc::Vga& vga() { return *pc.vga; }
+};
 
 std::uint32_t widen(std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); }
 
@@ -26,18 +36,18 @@ std::uint32_t pixel_rgb(const std::uint8_t* picture, int x, int y) {
 // Runs the whole scene, keeping the frames finished at the given retraces
 // (counted from the scene's start).
 struct OpeningRun {
-  VgaMachine f;
+  VgaShow f;
   std::map<int, pc::Frame> frames;
   std::uint64_t retraces = 0;
 
   explicit OpeningRun(std::set<int> wanted) {
-    const std::uint64_t first = f.machine.retraces;
-    f.vga().frame_sink = [&, first](const pc::Frame& frame) {
+    const std::uint64_t first = f.machine.retraces();
+    f.vga().frame_sink = [this, first, wanted = std::move(wanted)](const pc::Frame& frame) {
       const int n = static_cast<int>(frame.number - first);
       if (wanted.count(n) != 0) frames[n] = frame;
     };
-    opening_scene();
-    retraces = f.machine.retraces - first;
+    opening_scene(f.show);
+    retraces = f.machine.retraces() - first;
   }
   // The picture's rows lie on screen lines top.., the rest is background.
   void expect_shows(int n, const std::uint8_t* picture, int top) {
@@ -55,22 +65,23 @@ struct OpeningRun {
   }
 };
 
-std::array<std::uint8_t, 768> read_dac() {
+std::array<std::uint8_t, 768> read_dac(pc::Machine& m) {
   std::array<std::uint8_t, 768> dac{};
-  pc::out_byte(0x3C7, 0);
-  for (auto& b : dac) b = pc::in_byte(0x3C9);
+  m.out_byte(0x3C7, 0);
+  for (auto& b : dac) b = m.in_byte(0x3C9);
   return dac;
 }
 
 }  // namespace
 
 TEST(OpeningScene, EaseTableIsSquaresOverSixteen) {
-  build_ease_table();
+  OpeningState opening;
+  build_ease_table(opening.EaseTable);
   const std::uint16_t start[] = {0, 0, 0, 0, 1, 1, 2, 3, 4};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(EaseTable[i], start[i]);
-  EXPECT_EQ(EaseTable[58], 210);
-  EXPECT_EQ(EaseTable[59], 217);
-  EXPECT_EQ(EaseTable[63], 248);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(opening.EaseTable[i], start[i]);
+  EXPECT_EQ(opening.EaseTable[58], 210);
+  EXPECT_EQ(opening.EaseTable[59], 217);
+  EXPECT_EQ(opening.EaseTable[63], 248);
 }
 
 TEST(OpeningScene, PicturesKeepToTheirColours) {
@@ -106,7 +117,7 @@ TEST(OpeningScene, TitlesRiseRestAndDropIn614FramesThenFadeToBlack) {
   run.expect_shows(581, OpeningPicture2, 90);
   for (const auto& [n, frame] : run.frames) EXPECT_EQ(frame.at(0, 0), 0u) << "border of frame " << n;
   // The last palette shown leaves every component at most 1; 255 stays black.
-  const auto dac = read_dac();
+  const auto dac = read_dac(run.f.machine);
   for (int i = 0; i < 255 * 3; ++i) EXPECT_LE(dac[i], 1) << i;
   for (int i = 255 * 3; i < 768; ++i) EXPECT_EQ(dac[i], 0);
 }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "machine_fixture.h"
-#include "platform/io.h"
 
 using pc::PicPair;
 
@@ -63,50 +62,50 @@ TEST(Pic, CascadeMaskHidesTheSecondaryAndReadsFollowOcw3) {
 
 namespace {
 std::string order;
-void low_handler() {  // IRQ3: acknowledges early and lets others in
+void low_handler(pc::Machine& m) {  // IRQ3: acknowledges early and lets others in
   order += "3<";
-  pc::out_byte(PicPair::kPrimaryCommand, 0x20);
-  pc::enable_interrupts();
-  pc::machine().pic.raise(0);
-  pc::in_byte(0x80);  // any port access lets the pending IRQ0 in
+  m.out_byte(PicPair::kPrimaryCommand, 0x20);
+  m.enable_interrupts();
+  m.pic.raise(0);
+  m.in_byte(0x80);  // any port access lets the pending IRQ0 in
   order += ">3";
 }
-void timer_handler() {
+void timer_handler(pc::Machine& m) {
   order += "0";
-  pc::out_byte(PicPair::kPrimaryCommand, 0x20);
+  m.out_byte(PicPair::kPrimaryCommand, 0x20);
 }
-void silent_handler() {
+void silent_handler(pc::Machine& m) {
   order += "4";
-  pc::in_byte(0x80);
+  m.in_byte(0x80);
   order += "!";  // with interrupts off nothing nests here
-  pc::out_byte(PicPair::kPrimaryCommand, 0x20);
+  m.out_byte(PicPair::kPrimaryCommand, 0x20);
 }
 }  // namespace
 
 TEST(Pic, HandlersNestWhenTheyReenableInterrupts) {
-  FreshMachine f({.primary_mask = 0x00});
-  pc::set_irq_vector(3, low_handler);
-  pc::set_irq_vector(0, timer_handler);
+  FreshMachine f({.machine = {.primary_mask = 0x00}});
+  f.machine.extender.set_irq_vector(3, pc::irq_handler<low_handler>(f.machine));
+  f.machine.extender.set_irq_vector(0, pc::irq_handler<timer_handler>(f.machine));
   order.clear();
   f.machine.pic.raise(3);
-  pc::enable_interrupts();
+  f.machine.enable_interrupts();
   EXPECT_EQ(order, "3<0>3");
   EXPECT_EQ(f.machine.pic.in_service(0), 0);
 }
 
 TEST(Pic, HandlersWithInterruptsOffDoNotNest) {
-  FreshMachine f({.primary_mask = 0x00});
-  pc::set_irq_vector(4, silent_handler);
-  pc::set_irq_vector(0, timer_handler);
+  FreshMachine f({.machine = {.primary_mask = 0x00}});
+  f.machine.extender.set_irq_vector(4, pc::irq_handler<silent_handler>(f.machine));
+  f.machine.extender.set_irq_vector(0, pc::irq_handler<timer_handler>(f.machine));
   order.clear();
   f.machine.pic.raise(4);
   f.machine.pic.raise(0);
   f.machine.pic.acknowledge();  // IRQ0 taken first by priority...
   f.machine.pic.write(PicPair::kPrimaryCommand, 0x20);
-  pc::enable_interrupts();      // ...so only IRQ4 remains to run
+  f.machine.enable_interrupts();  // ...so only IRQ4 remains to run
   EXPECT_EQ(order, "4!");
   f.machine.pic.raise(4);
   f.machine.pic.raise(0);
-  pc::in_byte(0x80);
+  f.machine.in_byte(0x80);
   EXPECT_EQ(order, "4!04!");  // IRQ0 first, then IRQ4, one after the other
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "machine_fixture.h"
-#include "platform/io.h"
 
 namespace {
 
@@ -15,15 +14,15 @@ void run_ticks(pc::Machine& m, std::int64_t ticks) {
   m.advance_to(pc::time_of_tick(start + ticks, kHz));
 }
 
-std::uint16_t read_count() {
-  const std::uint8_t low = pc::in_byte(pc::Pit::kChannel0);
-  return static_cast<std::uint16_t>(low | pc::in_byte(pc::Pit::kChannel0) << 8);
+std::uint16_t read_count(pc::Machine& m) {
+  const std::uint8_t low = m.in_byte(pc::Pit::kChannel0);
+  return static_cast<std::uint16_t>(low | m.in_byte(pc::Pit::kChannel0) << 8);
 }
 
 int irq0_count = 0;
-void count_irq0() {
+void count_irq0(pc::Machine& m) {
   ++irq0_count;
-  pc::out_byte(0x20, 0x20);
+  m.out_byte(0x20, 0x20);
 }
 
 }  // namespace
@@ -35,13 +34,13 @@ TEST(Pit, StartsAsTheBiosLeavesIt) {
 }
 
 TEST(Pit, ModeZeroCountsDownOnceAndWraps) {
-  FreshMachine f({.primary_mask = 0x00});
+  FreshMachine f({.machine = {.primary_mask = 0x00}});
   irq0_count = 0;
-  pc::set_irq_vector(0, count_irq0);
-  pc::out_byte(pc::Pit::kControl, 0x30);
-  pc::out_byte(pc::Pit::kChannel0, 0x10);
-  pc::out_byte(pc::Pit::kChannel0, 0x27);  // 10,000
-  pc::enable_interrupts();
+  f.machine.extender.set_irq_vector(0, pc::irq_handler<count_irq0>(f.machine));
+  f.machine.out_byte(pc::Pit::kControl, 0x30);
+  f.machine.out_byte(pc::Pit::kChannel0, 0x10);
+  f.machine.out_byte(pc::Pit::kChannel0, 0x27);  // 10,000
+  f.machine.enable_interrupts();
   const std::uint16_t first = f.machine.pit.count_now();
   EXPECT_LE(first, 10000);
   EXPECT_GE(first, 9990);
@@ -57,13 +56,13 @@ TEST(Pit, ModeZeroCountsDownOnceAndWraps) {
 }
 
 TEST(Pit, ModeThreeCountsByTwoAndInterruptsEveryPeriod) {
-  FreshMachine f({.primary_mask = 0x00});
+  FreshMachine f({.machine = {.primary_mask = 0x00}});
   irq0_count = 0;
-  pc::set_irq_vector(0, count_irq0);
-  pc::out_byte(pc::Pit::kControl, 0x36);
-  pc::out_byte(pc::Pit::kChannel0, 100);
-  pc::out_byte(pc::Pit::kChannel0, 0);
-  pc::enable_interrupts();
+  f.machine.extender.set_irq_vector(0, pc::irq_handler<count_irq0>(f.machine));
+  f.machine.out_byte(pc::Pit::kControl, 0x36);
+  f.machine.out_byte(pc::Pit::kChannel0, 100);
+  f.machine.out_byte(pc::Pit::kChannel0, 0);
+  f.machine.enable_interrupts();
   run_ticks(f.machine, 2);
   const std::uint16_t a = f.machine.pit.count_now();
   run_ticks(f.machine, 10);
@@ -77,27 +76,27 @@ TEST(Pit, ModeThreeCountsByTwoAndInterruptsEveryPeriod) {
 
 TEST(Pit, LatchHoldsTheCountUntilBothBytesAreRead) {
   FreshMachine f;
-  pc::out_byte(pc::Pit::kControl, 0x30);
-  pc::out_byte(pc::Pit::kChannel0, 0);
-  pc::out_byte(pc::Pit::kChannel0, 0);
+  f.machine.out_byte(pc::Pit::kControl, 0x30);
+  f.machine.out_byte(pc::Pit::kChannel0, 0);
+  f.machine.out_byte(pc::Pit::kChannel0, 0);
   run_ticks(f.machine, 1000);
-  pc::out_byte(pc::Pit::kControl, 0x00);  // latch channel 0
+  f.machine.out_byte(pc::Pit::kControl, 0x00);  // latch channel 0
   const std::uint16_t latched = f.machine.pit.count_now();
   run_ticks(f.machine, 500);
-  pc::out_byte(pc::Pit::kControl, 0x00);  // a second latch before the read is ignored
-  EXPECT_EQ(read_count(), latched);
-  const std::uint16_t live = read_count();  // unlatched: the running count
+  f.machine.out_byte(pc::Pit::kControl, 0x00);  // a second latch before the read is ignored
+  EXPECT_EQ(read_count(f.machine), latched);
+  const std::uint16_t live = read_count(f.machine);  // unlatched: the running count
   EXPECT_NEAR(static_cast<double>(latched - live), 500.0, 10.0);
 }
 
 TEST(Pit, DivisorOf17000GivesTheTickRate) {
-  FreshMachine f({.primary_mask = 0x00});
+  FreshMachine f({.machine = {.primary_mask = 0x00}});
   irq0_count = 0;
-  pc::set_irq_vector(0, count_irq0);
-  pc::out_byte(pc::Pit::kControl, 0x36);
-  pc::out_byte(pc::Pit::kChannel0, 0x68);
-  pc::out_byte(pc::Pit::kChannel0, 0x42);
-  pc::enable_interrupts();
+  f.machine.extender.set_irq_vector(0, pc::irq_handler<count_irq0>(f.machine));
+  f.machine.out_byte(pc::Pit::kControl, 0x36);
+  f.machine.out_byte(pc::Pit::kChannel0, 0x68);
+  f.machine.out_byte(pc::Pit::kChannel0, 0x42);
+  f.machine.enable_interrupts();
   const pc::Nanos start = f.machine.now();
   f.machine.advance_to(start + 100 * pc::kNanosPerSecond);
   // 1,193,182 / 17,000 = 70.187 Hz.
@@ -105,15 +104,15 @@ TEST(Pit, DivisorOf17000GivesTheTickRate) {
 }
 
 TEST(Pit, ControlWordStopsTheChannelUntilACountArrives) {
-  FreshMachine f({.primary_mask = 0x00});
+  FreshMachine f({.machine = {.primary_mask = 0x00}});
   irq0_count = 0;
-  pc::set_irq_vector(0, count_irq0);
-  pc::enable_interrupts();
-  pc::out_byte(pc::Pit::kControl, 0x36);
+  f.machine.extender.set_irq_vector(0, pc::irq_handler<count_irq0>(f.machine));
+  f.machine.enable_interrupts();
+  f.machine.out_byte(pc::Pit::kControl, 0x36);
   f.machine.advance_to(f.machine.now() + pc::kNanosPerSecond);
   EXPECT_EQ(irq0_count, 0);
-  pc::out_byte(pc::Pit::kChannel0, 0);
-  pc::out_byte(pc::Pit::kChannel0, 0);
+  f.machine.out_byte(pc::Pit::kChannel0, 0);
+  f.machine.out_byte(pc::Pit::kChannel0, 0);
   f.machine.advance_to(f.machine.now() + pc::kNanosPerSecond);
   EXPECT_EQ(irq0_count, 18);  // 18.2 Hz
 }

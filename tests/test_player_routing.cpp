@@ -2,19 +2,44 @@
 // interrupt routed to player_tick, and the exit path's stop_music.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "machine_fixture.h"
 #include "platform/extender.h"
-#include "platform/io.h"
 #include "player/card/sound_card.h"
 #include "player/card_detect.h"
 #include "player/control.h"
 #include "player/driver.h"
 #include "player/engine.h"
 #include "player/module.h"
+#include "player/player.h"
 
 namespace {
+
+// A fresh machine whose DOS environment holds `ultrasnd`, and a fresh player on it.
+struct PlayerMachine : FreshMachine {
+  explicit PlayerMachine(const std::string& ultrasnd) : FreshMachine(config(ultrasnd)) {}
+
+  static pc::PcConfig config(const std::string& ultrasnd) {
+    pc::PcConfig c;
+    c.machine.environment = {"ULTRASND=" + ultrasnd};
+    return c;
+  }
+
+  // The show's start-up steps for the music: found, loaded, started.
+  bool start_up() {
+    machine.enable_interrupts();
+    if (!detect_card(player)) return false;
+    load_module(player);
+    init_card(player);
+    start_music(player);
+    return true;
+  }
+
+  std::unique_ptr<Player> owned = std::make_unique<Player>(machine);
+  Player& player = *owned;
+};
 
 struct RoutingCase {
   int line;               // the ULTRASND interrupt field
@@ -28,37 +53,31 @@ class Routing : public testing::TestWithParam<RoutingCase> {};
 
 TEST_P(Routing, LatchVectorMaskAndEndOfInterrupt) {
   const RoutingCase& c = GetParam();
-  pc::MachineConfig config;
-  config.environment = {"ULTRASND=220,1,1," + std::to_string(c.line) + ",7"};
-  FreshMachine f(config);
-  reset_player_state();
-  pc::enable_interrupts();
-  ASSERT_TRUE(detect_card());
-  load_module();
-  init_card();
-  start_music();
-  EXPECT_EQ(latch_code(card_irq), c.latch);
-  EXPECT_EQ(eoi_to_secondary, c.eoi_secondary);
-  EXPECT_EQ(pc::get_irq_vector(c.vector_line), &player_tick);
-  EXPECT_NE(f.machine.extender.real_mode_vector(c.vector_line), saved_real_vector);
+  PlayerMachine f("220,1,1," + std::to_string(c.line) + ",7");
+  Player& p = f.player;
+  ASSERT_TRUE(f.start_up());
+  EXPECT_EQ(latch_code(p.card_irq), c.latch);
+  EXPECT_EQ(p.driver.eoi_to_secondary, c.eoi_secondary);
+  EXPECT_EQ(f.machine.extender.get_irq_vector(c.vector_line), pc::irq_handler<player_tick>(p));
+  EXPECT_NE(f.machine.extender.real_mode_vector(c.vector_line), p.driver.saved_real_vector);
   f.machine.advance_to(f.machine.now() + pc::kNanosPerSecond);
   // Every tick ends its interrupt on the right controllers, or the next one
   // would never be let through.
   if (c.ticks_arrive) {
-    EXPECT_NEAR(song_position, 60u, 1u);
+    EXPECT_NEAR(p.song_position, 60u, 1u);
     EXPECT_EQ(f.machine.pic.in_service(0), 0);
     EXPECT_EQ(f.machine.pic.in_service(1), 0);
   } else {
-    EXPECT_EQ(song_position, 0u);
+    EXPECT_EQ(p.song_position, 0u);
   }
-  const std::uint32_t before = song_position;
-  stop_music();
-  EXPECT_EQ(f.machine.extender.real_mode_vector(c.vector_line), saved_real_vector);
+  const std::uint32_t before = p.song_position;
+  stop_music(p);
+  EXPECT_EQ(f.machine.extender.real_mode_vector(c.vector_line), p.driver.saved_real_vector);
   const int bit = 1 << (c.vector_line & 7);
   EXPECT_TRUE(f.machine.pic.mask(c.vector_line >= 8 ? 1 : 0) & bit);
-  EXPECT_FALSE(f.machine.card->running());
+  EXPECT_FALSE(f.pc.card->running());
   f.machine.advance_to(f.machine.now() + pc::kNanosPerSecond);
-  EXPECT_EQ(song_position, before);
+  EXPECT_EQ(p.song_position, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, Routing,
@@ -70,34 +89,28 @@ INSTANTIATE_TEST_SUITE_P(Lines, Routing,
                          [](const auto& info) { return "line_" + std::to_string(info.param.line); });
 
 TEST(Routing, LinesPastFifteenRouteNothing) {
-  pc::MachineConfig config;
-  config.environment = {"ULTRASND=220,1,1,40,7"};
-  FreshMachine f(config);
-  reset_player_state();
-  ASSERT_TRUE(detect_card());
-  load_module();
-  init_card();
-  for (int line = 0; line < 16; ++line) EXPECT_NE(pc::get_irq_vector(line), &player_tick);
-  stop_music();
+  PlayerMachine f("220,1,1,40,7");
+  Player& p = f.player;
+  ASSERT_TRUE(detect_card(p));
+  load_module(p);
+  init_card(p);
+  // No vector runs player_tick, whatever player it would be given.
+  const auto tick_entry = pc::irq_handler<player_tick>(p).entry;
+  for (int line = 0; line < 16; ++line) EXPECT_NE(f.machine.extender.get_irq_vector(line).entry, tick_entry);
+  stop_music(p);
 }
 
 TEST(PlayerTick, CalledDirectlyWithEveryLineMaskedItPlaysOneTick) {
-  pc::MachineConfig config;
-  config.environment = {"ULTRASND=220,1,1,11,7"};
-  FreshMachine f(config);
-  reset_player_state();
-  pc::enable_interrupts();
-  ASSERT_TRUE(detect_card());
-  load_module();
-  init_card();
-  start_music();
-  pc::out_byte(0x21, 0xFF);
-  pc::out_byte(0xA1, 0xFF);
-  for (int i = 0; i < 10; ++i) player_tick();
-  EXPECT_EQ(song_position, 10u);
+  PlayerMachine f("220,1,1,11,7");
+  Player& p = f.player;
+  ASSERT_TRUE(f.start_up());
+  f.machine.out_byte(0x21, 0xFF);
+  f.machine.out_byte(0xA1, 0xFF);
+  for (int i = 0; i < 10; ++i) player_tick(p);
+  EXPECT_EQ(p.song_position, 10u);
   EXPECT_TRUE(f.machine.interrupts_enabled());
-  pc::disable_interrupts();
-  player_tick();  // the interrupt return restores the flag as it was
+  f.machine.disable_interrupts();
+  player_tick(p);  // the interrupt return restores the flag as it was
   EXPECT_FALSE(f.machine.interrupts_enabled());
   EXPECT_EQ(f.machine.pic.mask(0), 0xFF);
   EXPECT_EQ(f.machine.pic.mask(1), 0xFF);
@@ -109,17 +122,17 @@ namespace {
 
 TEST(SongReached, WithoutMusicEveryPositionIsReached) {
   FreshMachine f;
-  reset_player_state();
-  EXPECT_TRUE(song_reached(0));
-  EXPECT_TRUE(song_reached(0x12FC));
-  EXPECT_TRUE(song_reached(0xFFFFFFFFu));
-  music_on = 1;
-  EXPECT_TRUE(song_reached(0));
-  EXPECT_FALSE(song_reached(1));
-  song_position = 0x680;
-  EXPECT_TRUE(song_reached(0x680));
-  EXPECT_FALSE(song_reached(0x681));
-  reset_player_state();
+  const auto owned = std::make_unique<Player>(f.machine);
+  Player& p = *owned;
+  EXPECT_TRUE(song_reached(p, 0));
+  EXPECT_TRUE(song_reached(p, 0x12FC));
+  EXPECT_TRUE(song_reached(p, 0xFFFFFFFFu));
+  p.music_on = 1;
+  EXPECT_TRUE(song_reached(p, 0));
+  EXPECT_FALSE(song_reached(p, 1));
+  p.song_position = 0x680;
+  EXPECT_TRUE(song_reached(p, 0x680));
+  EXPECT_FALSE(song_reached(p, 0x681));
 }
 
 }  // namespace

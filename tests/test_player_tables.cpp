@@ -6,7 +6,6 @@
 namespace {
 
 TEST(FrequencyTable, MatchesTheRuleAtItsExamples) {
-  build_frequency_table();
   EXPECT_EQ(FrequencyTable[856], 97);
   EXPECT_EQ(FrequencyTable[428], 194);
   EXPECT_EQ(FrequencyTable[214], 389);

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "machine_fixture.h"
-#include "platform/io.h"
 #include "shell/retrace_timer.h"
+#include "shell/show.h"
 #include "shell/time_base.h"
+#include "show_fixture.h"
 #include "vga/adapter/adapter.h"
 
 namespace {
@@ -15,12 +15,14 @@ namespace {
 std::vector<std::uint16_t> periods;
 std::vector<pc::Nanos> step_delays;  // how long after the retrace began each step ran
 int nudge_at = -1;
+const pc::Vga* display = nullptr;  // the adapter of the machine under test
 
-void record_step() {
-  const pc::Nanos now = pc::machine().now();
-  periods.push_back(retrace_period);
-  step_delays.push_back(now - pc::machine().vga->last_retrace_start());
-  if (static_cast<int>(periods.size()) == nudge_at) retrace_period = static_cast<std::uint16_t>(retrace_period + 40);
+void record_step(Show& show) {
+  const pc::Nanos now = show.machine.now();
+  periods.push_back(show.shell.retrace_period);
+  step_delays.push_back(now - display->last_retrace_start());
+  if (static_cast<int>(periods.size()) == nudge_at)
+    show.shell.retrace_period = static_cast<std::uint16_t>(show.shell.retrace_period + 40);
 }
 
 struct RetraceTimerTest : ::testing::Test {
@@ -28,24 +30,25 @@ struct RetraceTimerTest : ::testing::Test {
     periods.clear();
     step_delays.clear();
     nudge_at = -1;
-    frame_count = 0;
+    display = f.pc.vga.get();
     f.machine.set_video_mode(0x13);
-    retrace_frame_step = record_step;
-    install_tick_handler();
+    f.show.shell.retrace_frame_step = record_step;
+    install_tick_handler(f.show);
   }
-  void TearDown() override { retrace_frame_step = [] {}; }
-  FreshMachine f;
+  void TearDown() override { display = nullptr; }
+  FreshShow f;
 };
 
 }  // namespace
 
 TEST_F(RetraceTimerTest, CreepsTowardsTheRetraceAndSettlesBeforeIt) {
-  start_retrace_timer();
-  const std::uint64_t retraces_at_start = f.machine.retraces;
+  start_retrace_timer(f.show);
+  const std::uint64_t retraces_at_start = f.machine.retraces();
   f.machine.advance_to(f.machine.now() + 10 * pc::kNanosPerSecond);
   ASSERT_GT(periods.size(), 600u);
   // One tick per displayed frame.
-  EXPECT_NEAR(static_cast<double>(frame_count), static_cast<double>(f.machine.retraces - retraces_at_start), 1.0);
+  EXPECT_NEAR(static_cast<double>(f.show.shell.frame_count),
+              static_cast<double>(f.machine.retraces() - retraces_at_start), 1.0);
   // First it creeps by one clock per frame...
   for (std::size_t i = 1; i < 100; ++i) EXPECT_EQ(periods[i], periods[i - 1] + 1) << i;
   // ...then lands in the retrace now and then and is pulled back by 7.
@@ -62,7 +65,7 @@ TEST_F(RetraceTimerTest, CreepsTowardsTheRetraceAndSettlesBeforeIt) {
 
 TEST_F(RetraceTimerTest, LandingInsideTheRetraceShrinksThePeriodBySevenPerFrame) {
   nudge_at = 400;
-  start_retrace_timer();
+  start_retrace_timer(f.show);
   f.machine.advance_to(f.machine.now() + 8 * pc::kNanosPerSecond);
   ASSERT_GT(periods.size(), 420u);
   // Each frame whose interrupt came inside the retrace (its step ran at once,
@@ -78,15 +81,15 @@ TEST_F(RetraceTimerTest, LandingInsideTheRetraceShrinksThePeriodBySevenPerFrame)
 }
 
 TEST_F(RetraceTimerTest, GivingTheTimerBackRestoresTheTick) {
-  start_retrace_timer();
+  start_retrace_timer(f.show);
   f.machine.advance_to(f.machine.now() + pc::kNanosPerSecond);
-  pc::disable_interrupts();
-  give_back_timer();
-  pc::enable_interrupts();
-  EXPECT_EQ(pc::get_irq_vector(0), tick_handler);
+  f.machine.disable_interrupts();
+  give_back_timer(f.show);
+  f.machine.enable_interrupts();
+  EXPECT_EQ(f.machine.extender.get_irq_vector(0), pc::irq_handler<tick_handler>(f.show));
   EXPECT_EQ(f.machine.pit.mode(), 3);
   EXPECT_EQ(f.machine.pit.reload(), 17000u);
-  frame_count = 0;
+  f.show.shell.frame_count = 0;
   f.machine.advance_to(f.machine.now() + 10 * pc::kNanosPerSecond);
-  EXPECT_NEAR(frame_count / 10.0, 70.19, 0.1);
+  EXPECT_NEAR(f.show.shell.frame_count / 10.0, 70.19, 0.1);
 }

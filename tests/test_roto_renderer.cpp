@@ -9,32 +9,32 @@
 
 namespace {
 
+// A fresh rotating picture with its tables built, over a texture and a
+// buffer of its own.
 struct RotoFixture : ::testing::Test {
   std::vector<std::uint8_t> texture = std::vector<std::uint8_t>(kTextureSize * kTextureSize);
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(kRotoBufferBytes);
+  std::int16_t half_sine[256] = {};
+  RotoState roto;
   void SetUp() override {
-    build_half_sine_table();
-    build_zoom_table();
-    reset_roto_motion();
+    build_half_sine_table(half_sine);
+    build_zoom_table(roto.ZoomTable);
     // Every texel different from its neighbours in both directions.
     for (int v = 0; v < kTextureSize; ++v)
       for (int u = 0; u < kTextureSize; ++u) texture[v * kTextureSize + u] = static_cast<std::uint8_t>(u * 7 + v * 13);
-    TileTexture = texture.data();
-    RotoBuffer = buffer.data();
-  }
-  void TearDown() override {
-    TileTexture = nullptr;
-    RotoBuffer = nullptr;
+    roto.TileTexture = texture.data();
+    roto.RotoBuffer = buffer.data();
   }
 };
 
 TEST(RotoTables, ZoomTableSpansFortyToSixHundredForty) {
-  build_zoom_table();
-  EXPECT_EQ(ZoomTable[0], 640);
-  EXPECT_EQ(ZoomTable[128], 40);
+  RotoState roto;
+  build_zoom_table(roto.ZoomTable);
+  EXPECT_EQ(roto.ZoomTable[0], 640);
+  EXPECT_EQ(roto.ZoomTable[128], 40);
   for (int k = 0; k < 256; ++k) {
-    EXPECT_GE(ZoomTable[k], 40);
-    EXPECT_LE(ZoomTable[k], 640);
+    EXPECT_GE(roto.ZoomTable[k], 40);
+    EXPECT_LE(roto.ZoomTable[k], 640);
   }
 }
 
@@ -49,20 +49,20 @@ TEST(RotoTables, TileTextureHoldsThePictureTwoByTwo) {
 }
 
 TEST_F(RotoFixture, ZoomIsSevenFortyAtPhaseZeroAndOneFortyAtPhase128) {
-  zoom_phase = 255;
-  update_roto();
-  EXPECT_EQ(zoom_phase, 0);
-  EXPECT_EQ(zoom, 740);
-  zoom_phase = 127;
-  update_roto();
-  EXPECT_EQ(zoom, 140);
+  roto.zoom_phase = 255;
+  update_roto(roto);
+  EXPECT_EQ(roto.zoom_phase, 0);
+  EXPECT_EQ(roto.zoom, 740);
+  roto.zoom_phase = 127;
+  update_roto(roto);
+  EXPECT_EQ(roto.zoom, 140);
 }
 
 TEST_F(RotoFixture, DriftBouncesAtPlusAndMinus199) {
   std::vector<int> seen;
   for (int tick = 0; tick < 302; ++tick) {
-    update_roto();
-    seen.push_back(drift);
+    update_roto(roto);
+    seen.push_back(roto.drift);
   }
   EXPECT_EQ(seen[0], 2);
   EXPECT_EQ(seen[98], 198);
@@ -74,8 +74,8 @@ TEST_F(RotoFixture, DriftBouncesAtPlusAndMinus199) {
   EXPECT_EQ(seen[298], -199);
   EXPECT_EQ(seen[299], -199);  // -201 becomes -199
   EXPECT_EQ(seen[300], -197);
-  EXPECT_EQ(drift_step, 2);
-  EXPECT_EQ(roto_angle, 302 & 255);
+  EXPECT_EQ(roto.drift_step, 2);
+  EXPECT_EQ(roto.roto_angle, 302 & 255);
 }
 
 TEST_F(RotoFixture, ParamsKeepOnlyTheLow16BitsOfTheStartProducts) {
@@ -97,24 +97,24 @@ TEST_F(RotoFixture, ParamsKeepOnlyTheLow16BitsOfTheStartProducts) {
       {21, 740, 50, 641, -365, 8487, 14235},
   };
   for (const Case& c : cases) {
-    roto_angle = c.angle;
-    zoom = c.zoom;
-    drift = c.drift;
-    roto_params();
-    EXPECT_EQ(step_u, c.step_u) << c.angle;
-    EXPECT_EQ(step_v, c.step_v) << c.angle;
-    EXPECT_EQ(start_u, c.start_u) << c.angle;
-    EXPECT_EQ(start_v, c.start_v) << c.angle;
-    EXPECT_GE(start_u, -16384);
-    EXPECT_LE(start_u, 16383);
+    roto.roto_angle = c.angle;
+    roto.zoom = c.zoom;
+    roto.drift = c.drift;
+    roto_params(roto, half_sine);
+    EXPECT_EQ(roto.step_u, c.step_u) << c.angle;
+    EXPECT_EQ(roto.step_v, c.step_v) << c.angle;
+    EXPECT_EQ(roto.start_u, c.start_u) << c.angle;
+    EXPECT_EQ(roto.start_v, c.start_v) << c.angle;
+    EXPECT_GE(roto.start_u, -16384);
+    EXPECT_LE(roto.start_u, 16383);
   }
 }
 
 TEST_F(RotoFixture, UprightUnitZoomShowsTextureRowsAndColumnsDoubled) {
-  roto_angle = 0;
-  zoom = 256;
-  drift = 0;
-  render_rotozoom();
+  roto.roto_angle = 0;
+  roto.zoom = 256;
+  roto.drift = 0;
+  render_rotozoom(roto, half_sine);
   for (int y = 0; y < kRotoHeight; ++y)
     for (int x = 0; x < kRotoWidth; ++x) {
       // The first texel is read one step after the start (-64 texels).
@@ -129,15 +129,15 @@ TEST_F(RotoFixture, EveryAngleAndZoomSamplesAlongTheTurnedGrid) {
   for (std::uint16_t angle : {0, 17, 64, 100, 128, 200, 255})
     for (std::uint16_t z : {140, 433, 740})
       for (std::int16_t d : {-199, 0, 123}) {
-        roto_angle = angle;
-        zoom = z;
-        drift = d;
-        render_rotozoom();
-        roto_params();
+        roto.roto_angle = angle;
+        roto.zoom = z;
+        roto.drift = d;
+        render_rotozoom(roto, half_sine);
+        roto_params(roto, half_sine);
         for (int p = 0; p < kRotoHeight / 2; p += 11)
           for (int t = 0; t < kRotoWidth / 2; t += 7) {
-            const std::int32_t u = start_u - p * step_v + (t + 1) * step_u;
-            const std::int32_t v = start_v + p * step_u + (t + 1) * step_v;
+            const std::int32_t u = roto.start_u - p * roto.step_v + (t + 1) * roto.step_u;
+            const std::int32_t v = roto.start_v + p * roto.step_u + (t + 1) * roto.step_v;
             const std::uint8_t want = texture[((v >> 8) & 255) * kTextureSize + ((u >> 8) & 255)];
             for (int dy : {0, 1})
               for (int dx : {0, 1})

@@ -4,12 +4,69 @@
 
 #include <vector>
 
-#include "vga/adapter/window.h"
-#include "vga/palette.h"
-#include "vga/registers.h"
 #include "vga_fixture.h"
 
 namespace {
+
+// The register writes the show's VGA routines make, written out here so that
+// the model's tests need none of the show's code.
+
+// Returns at the start of the next vertical retrace (a whole frame later
+// when called during one).
+void wait_retrace(pc::Machine& m) {
+  while (m.in_byte(pc::Vga::kInputStatus1) & pc::Vga::kVerticalRetrace) m.idle_until_event();
+  while (!(m.in_byte(pc::Vga::kInputStatus1) & pc::Vga::kVerticalRetrace)) m.idle_until_event();
+}
+
+// One DAC colour: write index, then red, green and blue (6 bits each).
+void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  m.out_byte(0x3C8, static_cast<std::uint8_t>(index));
+  m.out_byte(0x3C9, red);
+  m.out_byte(0x3C9, green);
+  m.out_byte(0x3C9, blue);
+}
+
+// Border colour (attribute register 0x11), leaving the display on; reads
+// input status 1 first to put the attribute controller in its index state.
+void set_overscan(pc::Machine& m, std::uint8_t colour) {
+  m.in_byte(0x3DA);
+  m.out_byte(0x3C0, 0x31);
+  m.out_byte(0x3C0, colour);
+}
+
+// Attribute palette entries 0..15 = 0..15, then the display back on.
+void reset_attribute_palette(pc::Machine& m) {
+  m.in_byte(0x3DA);
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    m.out_byte(0x3C0, i);
+    m.out_byte(0x3C0, i);
+  }
+  m.out_byte(0x3C0, 0x20);
+}
+
+// Map mask = mask, enable set/reset = mask, set/reset = value.
+void set_write_planes(pc::Machine& m, std::uint8_t mask, std::uint8_t value) {
+  m.out_byte(0x3C4, 0x02);
+  m.out_byte(0x3C5, mask);
+  m.out_byte(0x3CE, 0x01);
+  m.out_byte(0x3CF, mask);
+  m.out_byte(0x3CE, 0x00);
+  m.out_byte(0x3CF, value);
+}
+
+// Graphics controller bit mask.
+void set_bit_mask(pc::Machine& m, std::uint8_t mask) {
+  m.out_byte(0x3CE, 0x08);
+  m.out_byte(0x3CF, mask);
+}
+
+// Display start (CRTC 0x0C high byte, 0x0D low byte).
+void set_start_address(pc::Machine& m, std::uint16_t address) {
+  m.out_byte(0x3D4, 0x0C);
+  m.out_byte(0x3D5, static_cast<std::uint8_t>(address >> 8));
+  m.out_byte(0x3D4, 0x0D);
+  m.out_byte(0x3D5, static_cast<std::uint8_t>(address));
+}
 
 constexpr std::uint32_t rgb6(int r, int g, int b) {
   return static_cast<std::uint32_t>((((r << 2) | (r >> 4)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 2) | (b >> 4)));
@@ -17,7 +74,7 @@ constexpr std::uint32_t rgb6(int r, int g, int b) {
 
 // Time at which scan line `line` of the frame after the next retrace begins.
 pc::Nanos line_time_after_retrace(VgaMachine& f, int line) {
-  wait_retrace();
+  wait_retrace(f.machine);
   const pc::DisplayTiming& t = f.vga().timing();
   const std::int64_t dots = static_cast<std::int64_t>(t.total_lines - t.retrace_start + line) * t.dots_per_line;
   return f.vga().last_retrace_start() + dots * pc::kNanosPerSecond / t.dot_hz;
@@ -27,59 +84,59 @@ pc::Nanos line_time_after_retrace(VgaMachine& f, int line) {
 
 TEST(VgaMemory, Chain4PutsPixelXOnPlaneXMod4AtTheWholeAddress) {
   VgaMachine f(0x13);
-  pc::video_write(320 * 10 + 7, 0x55);
+  f.machine.video_write(320 * 10 + 7, 0x55);
   EXPECT_EQ(f.vga().memory.plane_byte(3, 320 * 10 + 4), 0x55);
   EXPECT_EQ(f.vga().memory.plane_byte(0, 320 * 10 + 4), 0);
-  EXPECT_EQ(pc::video_read(320 * 10 + 7), 0x55);
+  EXPECT_EQ(f.machine.video_read(320 * 10 + 7), 0x55);
   // The map mask still gates chain-4 writes.
-  pc::out_word(0x3C4, 0x0702);
-  pc::video_write(3, 9);
-  EXPECT_EQ(pc::video_read(3), 0);
-  pc::video_write(2, 9);
-  EXPECT_EQ(pc::video_read(2), 9);
+  f.machine.out_word(0x3C4, 0x0702);
+  f.machine.video_write(3, 9);
+  EXPECT_EQ(f.machine.video_read(3), 0);
+  f.machine.video_write(2, 9);
+  EXPECT_EQ(f.machine.video_read(2), 9);
 }
 
 TEST(VgaMemory, UnchainedWritesEveryPlaneInTheMapMaskAndReadsTheSelectedOne) {
   VgaMachine f(0x13);
-  set_unchained_320x240();
-  pc::out_word(0x3C4, 0x0F02);
-  pc::video_write(100, 0xAB);
+  set_unchained_320x240(f.machine);
+  f.machine.out_word(0x3C4, 0x0F02);
+  f.machine.video_write(100, 0xAB);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(f.vga().memory.plane_byte(p, 100), 0xAB) << p;
-  pc::out_word(0x3C4, 0x0402);
-  pc::video_write(100, 0x11);
+  f.machine.out_word(0x3C4, 0x0402);
+  f.machine.video_write(100, 0x11);
   const std::uint8_t expected[4] = {0xAB, 0xAB, 0x11, 0xAB};
   for (int p = 0; p < 4; ++p) {
-    pc::out_word(0x3CE, static_cast<std::uint16_t>(p << 8 | 0x04));
-    EXPECT_EQ(pc::video_read(100), expected[p]) << p;
+    f.machine.out_word(0x3CE, static_cast<std::uint16_t>(p << 8 | 0x04));
+    EXPECT_EQ(f.machine.video_read(100), expected[p]) << p;
   }
 }
 
 TEST(VgaMemory, PlanarSetResetWithBitMaskKeepsTheOtherPixelsThroughTheLatches) {
   VgaMachine f(0x0D);
   // Plane 0 holds a pattern; set one pixel in plane 2 as the text pages do.
-  pc::out_word(0x3C4, 0x0102);
-  pc::video_write(40, 0xF0);
-  set_write_planes(4, 4);
-  set_bit_mask(0x80 >> 3);
-  pc::video_read(40);
-  pc::video_write(40, 0xFF);
+  f.machine.out_word(0x3C4, 0x0102);
+  f.machine.video_write(40, 0xF0);
+  set_write_planes(f.machine, 4, 4);
+  set_bit_mask(f.machine, 0x80 >> 3);
+  f.machine.video_read(40);
+  f.machine.video_write(40, 0xFF);
   EXPECT_EQ(f.vga().memory.plane_byte(0, 40), 0xF0);
   EXPECT_EQ(f.vga().memory.plane_byte(2, 40), 0x10);
   // A second pixel in the same byte keeps the first.
-  set_bit_mask(0x01);
-  pc::video_read(40);
-  pc::video_write(40, 0);
+  set_bit_mask(f.machine, 0x01);
+  f.machine.video_read(40);
+  f.machine.video_write(40, 0);
   EXPECT_EQ(f.vga().memory.plane_byte(2, 40), 0x11);
   // Clearing a plane: set/reset 0 with a full bit mask.
-  set_write_planes(4, 0);
-  set_bit_mask(0xFF);
-  pc::video_write(40, 0xFF);
+  set_write_planes(f.machine, 4, 0);
+  set_bit_mask(f.machine, 0xFF);
+  f.machine.video_write(40, 0xFF);
   EXPECT_EQ(f.vga().memory.plane_byte(2, 40), 0x00);
   EXPECT_EQ(f.vga().memory.plane_byte(0, 40), 0xF0);
   // Without set/reset the CPU byte goes to every plane in the map mask.
-  set_write_planes(0, 0);
-  pc::out_word(0x3C4, 0x0C02);
-  pc::video_write(41, 0x3C);
+  set_write_planes(f.machine, 0, 0);
+  f.machine.out_word(0x3C4, 0x0C02);
+  f.machine.video_write(41, 0x3C);
   EXPECT_EQ(f.vga().memory.plane_byte(2, 41), 0x3C);
   EXPECT_EQ(f.vga().memory.plane_byte(3, 41), 0x3C);
   EXPECT_EQ(f.vga().memory.plane_byte(1, 41), 0x00);
@@ -87,12 +144,12 @@ TEST(VgaMemory, PlanarSetResetWithBitMaskKeepsTheOtherPixelsThroughTheLatches) {
 
 TEST(VgaMemory, PlanarPixelsShowThroughTheAttributePalette) {
   VgaMachine f(0x0D);
-  reset_attribute_palette();
-  set_colour(5, 63, 0, 0);
-  set_write_planes(0x0F, 5);  // colour 5 = planes 0 and 2
-  set_bit_mask(0x80);
-  pc::video_read(0);
-  pc::video_write(0, 0);
+  reset_attribute_palette(f.machine);
+  set_colour(f.machine, 5, 63, 0, 0);
+  set_write_planes(f.machine, 0x0F, 5);  // colour 5 = planes 0 and 2
+  set_bit_mask(f.machine, 0x80);
+  f.machine.video_read(0);
+  f.machine.video_write(0, 0);
   f.next_frame();  // rows scanned before the write still show the old memory
   const pc::Frame& frame = f.next_frame();
   EXPECT_EQ(frame.active_width, 320);
@@ -115,16 +172,12 @@ TEST(VgaMemory, BlockCopiesMatchByteWritesWhateverTheRegisters) {
   for (const Setup& setup : setups) {
     VgaMachine blocks(0x13), singles(0x13);
     for (VgaMachine* f : {&blocks, &singles}) {
-      pc::CurrentMachine current(f->machine);
-      if (setup.unchained) set_unchained_320x240();
-      for (std::uint16_t r : setup.registers) pc::out_word((r & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, r);
+      if (setup.unchained) set_unchained_320x240(f->machine);
+      for (std::uint16_t r : setup.registers) f->machine.out_word((r & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, r);
     }
-    {
-      pc::CurrentMachine current(blocks.machine);
-      pc::video_write_block(123, bytes.data(), bytes.size());
-    }
-    pc::CurrentMachine current(singles.machine);
-    for (std::size_t i = 0; i < bytes.size(); ++i) pc::video_write(static_cast<std::uint32_t>(123 + i), bytes[i]);
+    blocks.machine.video_write_block(123, bytes.data(), bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      singles.machine.video_write(static_cast<std::uint32_t>(123 + i), bytes[i]);
     for (std::uint32_t a = 0; a < 1200; ++a)
       for (int p = 0; p < 4; ++p)
         ASSERT_EQ(blocks.vga().memory.plane_byte(p, a), singles.vga().memory.plane_byte(p, a)) << a << " " << p;
@@ -133,57 +186,57 @@ TEST(VgaMemory, BlockCopiesMatchByteWritesWhateverTheRegisters) {
 
 TEST(VgaMemory, OffsetsPastTheWindowAreIgnored) {
   VgaMachine f(0x13);
-  pc::video_write(0x10000, 1);
-  EXPECT_EQ(pc::video_read(0x10000), 0xFF);
+  f.machine.video_write(0x10000, 1);
+  EXPECT_EQ(f.machine.video_read(0x10000), 0xFF);
   const std::uint8_t bytes[4] = {1, 2, 3, 4};
-  pc::video_write_block(0xFFFE, bytes, 4);
-  EXPECT_EQ(pc::video_read(0xFFFF), 2);
-  EXPECT_EQ(pc::video_read(0), 0);
+  f.machine.video_write_block(0xFFFE, bytes, 4);
+  EXPECT_EQ(f.machine.video_read(0xFFFF), 2);
+  EXPECT_EQ(f.machine.video_read(0), 0);
 }
 
 TEST(VgaDac, WriteAndReadBackAdvanceAfterEveryThirdComponent) {
   VgaMachine f(0x13);
-  pc::out_byte(0x3C8, 254);
+  f.machine.out_byte(0x3C8, 254);
   const std::uint8_t data[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-  for (std::uint8_t v : data) pc::out_byte(0x3C9, v);
+  for (std::uint8_t v : data) f.machine.out_byte(0x3C9, v);
   // 254, 255, then the index wraps to 0.
   EXPECT_EQ(f.vga().dac.component(254, 0), 1);
   EXPECT_EQ(f.vga().dac.component(255, 2), 6);
   EXPECT_EQ(f.vga().dac.component(0, 1), 8);
-  pc::out_byte(0x3C7, 255);
-  EXPECT_EQ(pc::in_byte(0x3C7), 3);
+  f.machine.out_byte(0x3C7, 255);
+  EXPECT_EQ(f.machine.in_byte(0x3C7), 3);
   std::uint8_t back[6];
-  for (std::uint8_t& b : back) b = pc::in_byte(0x3C9);
+  for (std::uint8_t& b : back) b = f.machine.in_byte(0x3C9);
   const std::uint8_t expected[] = {4, 5, 6, 7, 8, 9};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(back[i], expected[i]) << i;
   // Only six bits count, and a colour changes only with its third byte.
-  pc::out_byte(0x3C8, 10);
-  pc::out_byte(0x3C9, 0xFF);
-  pc::out_byte(0x3C9, 0x40);
+  f.machine.out_byte(0x3C8, 10);
+  f.machine.out_byte(0x3C9, 0xFF);
+  f.machine.out_byte(0x3C9, 0x40);
   EXPECT_EQ(f.vga().dac.component(10, 0), 21);  // the default colour stays
-  pc::out_byte(0x3C9, 0x41);
+  f.machine.out_byte(0x3C9, 0x41);
   EXPECT_EQ(f.vga().dac.component(10, 0), 63);
   EXPECT_EQ(f.vga().dac.component(10, 1), 0);
   EXPECT_EQ(f.vga().dac.component(10, 2), 1);
-  EXPECT_EQ(pc::in_byte(0x3C7), 0);
-  EXPECT_EQ(pc::in_byte(0x3C8), 11);
+  EXPECT_EQ(f.machine.in_byte(0x3C7), 0);
+  EXPECT_EQ(f.machine.in_byte(0x3C8), 11);
 }
 
 TEST(VgaAttribute, ReadingInputStatusResetsTheIndexDataFlipFlop) {
   VgaMachine f(0x13);
-  pc::out_byte(0x3C0, 0x31);  // left waiting for data
-  set_overscan(42);           // reads 0x3DA first, so this lands right
+  f.machine.out_byte(0x3C0, 0x31);  // left waiting for data
+  set_overscan(f.machine, 42);  // reads 0x3DA first, so this lands right
   EXPECT_EQ(f.vga().attribute.overscan(), 42);
   EXPECT_TRUE(f.vga().attribute.display_on());
-  pc::in_byte(0x3DA);
-  pc::out_byte(0x3C0, 0x03);
+  f.machine.in_byte(0x3DA);
+  f.machine.out_byte(0x3C0, 0x03);
   EXPECT_FALSE(f.vga().attribute.display_on());
-  pc::out_byte(0x3C0, 0x09);
-  pc::out_byte(0x3C0, 0x20);
+  f.machine.out_byte(0x3C0, 0x09);
+  f.machine.out_byte(0x3C0, 0x20);
   EXPECT_TRUE(f.vga().attribute.display_on());
-  pc::in_byte(0x3DA);
-  pc::out_byte(0x3C0, 0x03);
-  EXPECT_EQ(pc::in_byte(0x3C1), 0x09);
+  f.machine.in_byte(0x3DA);
+  f.machine.out_byte(0x3C0, 0x03);
+  EXPECT_EQ(f.machine.in_byte(0x3C1), 0x09);
 }
 
 TEST(VgaTiming, FrameRatesComeFromTheRegisters) {
@@ -206,11 +259,11 @@ TEST(VgaTiming, FrameRatesComeFromTheRegisters) {
                         {"0x13 at 28 MHz", 0x13, false, 0x67, 78.849, 400, 200}};
   for (const Case& c : cases) {
     VgaMachine f(c.mode);
-    if (c.unchained) set_unchained_320x240();
-    if (c.misc != 0) pc::out_byte(0x3C2, c.misc);
-    wait_retrace();
+    if (c.unchained) set_unchained_320x240(f.machine);
+    if (c.misc != 0) f.machine.out_byte(0x3C2, c.misc);
+    wait_retrace(f.machine);
     const pc::Nanos first = f.machine.now();
-    for (int i = 0; i < 60; ++i) wait_retrace();
+    for (int i = 0; i < 60; ++i) wait_retrace(f.machine);
     const double hz = 60.0 * 1e9 / static_cast<double>(f.machine.now() - first);
     EXPECT_NEAR(hz, c.hz, 0.01) << c.name;
     EXPECT_NEAR(f.vga().timing().frame_hz(), c.hz, 0.01) << c.name;
@@ -221,42 +274,42 @@ TEST(VgaTiming, FrameRatesComeFromTheRegisters) {
 
 TEST(VgaTiming, A525LineVerticalTotalRunsAt5994Hz) {
   VgaMachine f(0x13);
-  set_unchained_320x240();
-  pc::out_word(0x3D4, 0x2C11);  // unprotect, as the set leaves registers 0..7 protected
-  pc::out_word(0x3D4, 0x0B06);
+  set_unchained_320x240(f.machine);
+  f.machine.out_word(0x3D4, 0x2C11);  // unprotect, as the set leaves registers 0..7 protected
+  f.machine.out_word(0x3D4, 0x0B06);
   EXPECT_NEAR(f.vga().timing().frame_hz(), 59.94, 0.01);
 }
 
 TEST(VgaTiming, RetraceBitFollowsTheRetraceLinesAndCountsRetraces) {
   VgaMachine f(0x13);
-  wait_retrace();
+  wait_retrace(f.machine);
   const pc::Nanos start = f.machine.now();
-  const std::uint64_t retraces = f.machine.retraces;
+  const std::uint64_t retraces = f.machine.retraces();
   EXPECT_LE(start - f.vga().last_retrace_start(), 2000);
-  while (pc::in_byte(0x3DA) & 0x08) pc::idle_until_event();
+  while (f.machine.in_byte(0x3DA) & 0x08) f.machine.idle_until_event();
   // Two lines of 800 dots at 25.175 MHz.
   EXPECT_NEAR(static_cast<double>(f.machine.now() - start), 2 * 800 * 1e9 / 25.175e6, 1500);
-  for (int i = 0; i < 10; ++i) wait_retrace();
-  EXPECT_EQ(f.machine.retraces - retraces, 10u);
+  for (int i = 0; i < 10; ++i) wait_retrace(f.machine);
+  EXPECT_EQ(f.machine.retraces() - retraces, 10u);
 }
 
 TEST(VgaTiming, CrtcProtectBitGuardsTheTimingRegisters) {
   VgaMachine f(0x13);
-  pc::out_word(0x3D4, 0x0006);  // protected: ignored
+  f.machine.out_word(0x3D4, 0x0006);  // protected: ignored
   EXPECT_NEAR(f.vga().timing().frame_hz(), 70.086, 0.01);
-  pc::out_byte(0x3D4, 0x11);
-  pc::out_byte(0x3D5, 0x0E);
-  pc::out_word(0x3D4, 0x0006);
+  f.machine.out_byte(0x3D4, 0x11);
+  f.machine.out_byte(0x3D5, 0x0E);
+  f.machine.out_word(0x3D4, 0x0006);
   EXPECT_GT(f.vga().timing().frame_hz(), 100.0);
 }
 
 TEST(VgaPicture, StartAddressScrollsTheUnchainedScreen) {
   VgaMachine f(0x13);
-  set_unchained_320x240();
-  set_colour(9, 0, 63, 0);
-  pc::out_word(0x3C4, 0x0F02);
-  for (int x = 0; x < 80; ++x) pc::video_write(80 * 300 + x, 9);  // line 300
-  set_start_address(80 * 240);
+  set_unchained_320x240(f.machine);
+  set_colour(f.machine, 9, 0, 63, 0);
+  f.machine.out_word(0x3C4, 0x0F02);
+  for (int x = 0; x < 80; ++x) f.machine.video_write(80 * 300 + x, 9);  // line 300
+  set_start_address(f.machine, 80 * 240);
   f.next_frame();  // the start address is taken at the start of a frame
   const pc::Frame& frame = f.next_frame();
   EXPECT_EQ(frame.active_at(0, 59), 0u);
@@ -267,8 +320,8 @@ TEST(VgaPicture, StartAddressScrollsTheUnchainedScreen) {
 
 TEST(VgaPicture, OverscanColourFillsTheBorder) {
   VgaMachine f(0x13);
-  set_colour(200, 10, 20, 30);
-  set_overscan(200);
+  set_colour(f.machine, 200, 10, 20, 30);
+  set_overscan(f.machine, 200);
   f.next_frame();
   const pc::Frame& frame = f.next_frame();
   EXPECT_EQ(frame.width, 320 + 2 * pc::Vga::kBorder);
@@ -280,12 +333,12 @@ TEST(VgaPicture, OverscanColourFillsTheBorder) {
 
 TEST(VgaPicture, DacChangeHalfWayDownShowsFromTheNextRow) {
   VgaMachine f(0x13);
-  for (std::uint32_t i = 0; i < 64000; ++i) pc::video_write(i, 1);
-  set_colour(1, 63, 0, 0);
+  for (std::uint32_t i = 0; i < 64000; ++i) f.machine.video_write(i, 1);
+  set_colour(f.machine, 1, 63, 0, 0);
   // Half way through scan line 200 (row 100 of the double-scanned picture).
   const pc::Nanos at = line_time_after_retrace(f, 200) + 10'000;
   f.machine.advance_to(at);
-  set_colour(1, 0, 0, 63);
+  set_colour(f.machine, 1, 0, 0, 63);
   const pc::Frame& frame = f.next_frame();
   EXPECT_EQ(frame.active_at(5, 100), rgb6(63, 0, 0));
   EXPECT_EQ(frame.active_at(5, 101), rgb6(0, 0, 63));
@@ -296,31 +349,31 @@ TEST(VgaPicture, DacChangeHalfWayDownShowsFromTheNextRow) {
 
 TEST(VgaBios, ModeSetsClearMemoryAndLoadDefaults) {
   VgaMachine f(0x13);
-  pc::video_write(5, 7);
-  set_colour(15, 1, 2, 3);
+  f.machine.video_write(5, 7);
+  set_colour(f.machine, 15, 1, 2, 3);
   f.machine.set_video_mode(0x13);
-  EXPECT_EQ(pc::video_read(5), 0);
+  EXPECT_EQ(f.machine.video_read(5), 0);
   EXPECT_EQ(f.vga().dac.rgb(15), rgb6(63, 63, 63));
   EXPECT_EQ(f.vga().dac.rgb(16 + 15), rgb6(63, 63, 63));
   f.machine.set_video_mode(0x0D);
   EXPECT_FALSE(f.vga().sequencer.chain4());
   EXPECT_EQ(f.vga().dac.rgb(63), rgb6(63, 63, 63));
   f.machine.set_video_mode(0x03);
-  pc::video_write(5, 7);  // text mode maps no memory at 0xA0000
-  EXPECT_EQ(pc::video_read(5), 0xFF);
+  f.machine.video_write(5, 7);  // text mode maps no memory at 0xA0000
+  EXPECT_EQ(f.machine.video_read(5), 0xFF);
   f.machine.set_video_mode(0x42);  // unknown: ignored
   EXPECT_FALSE(f.vga().graphics.graphics());
 }
 
 TEST(VgaBios, UnknownPortsAndRegistersAreIgnored) {
   VgaMachine f(0x13);
-  pc::out_word(0x3C4, 0x1234);
-  pc::out_word(0x3CE, 0x5678);
-  pc::out_word(0x3D4, 0x9A7F);
-  pc::out_byte(0x3C0, 0x1F);
-  pc::out_byte(0x3C0, 0x55);
-  pc::out_byte(0x3CA, 1);
-  EXPECT_EQ(pc::in_byte(0x3D5), 0xFF);
+  f.machine.out_word(0x3C4, 0x1234);
+  f.machine.out_word(0x3CE, 0x5678);
+  f.machine.out_word(0x3D4, 0x9A7F);
+  f.machine.out_byte(0x3C0, 0x1F);
+  f.machine.out_byte(0x3C0, 0x55);
+  f.machine.out_byte(0x3CA, 1);
+  EXPECT_EQ(f.machine.in_byte(0x3D5), 0xFF);
   EXPECT_NEAR(f.next_frame().time > 0 ? f.vga().timing().frame_hz() : 0, 70.086, 0.01);
 }
 
@@ -334,25 +387,25 @@ TEST(VgaRobustness, RandomRegisterValuesNeverStopTheBeamOrReachPastMemory) {
   for (int i = 0; i < 20000; ++i) {
     const std::uint32_t r = next();
     switch (r % 8) {
-      case 0: pc::video_write(next() & 0x1FFFF, static_cast<std::uint8_t>(next())); break;
-      case 1: pc::video_read(next() & 0x1FFFF); break;
+      case 0: f.machine.video_write(next() & 0x1FFFF, static_cast<std::uint8_t>(next())); break;
+      case 1: f.machine.video_read(next() & 0x1FFFF); break;
       case 2: f.machine.idle_until_event(); break;
-      case 3: pc::in_byte(static_cast<std::uint16_t>(0x3C0 + next() % 27)); break;
-      default: pc::out_byte(static_cast<std::uint16_t>(0x3C0 + next() % 27), static_cast<std::uint8_t>(next()));
+      case 3: f.machine.in_byte(static_cast<std::uint16_t>(0x3C0 + next() % 27)); break;
+      default: f.machine.out_byte(static_cast<std::uint16_t>(0x3C0 + next() % 27), static_cast<std::uint8_t>(next()));
     }
   }
   // Every CRTC, sequencer and graphics register at its extremes.
-  pc::out_word(0x3D4, 0x0011);
+  f.machine.out_word(0x3D4, 0x0011);
   for (const std::uint16_t index_port : {0x3D4, 0x3C4, 0x3CE})
     for (std::uint8_t reg = 0; reg < 0x19; ++reg)
       for (const std::uint8_t value : {0x00, 0xFF}) {
-        pc::out_byte(index_port, reg);
-        pc::out_byte(static_cast<std::uint16_t>(index_port + 1), value);
+        f.machine.out_byte(index_port, reg);
+        f.machine.out_byte(static_cast<std::uint16_t>(index_port + 1), value);
         f.next_frame();
       }
-  const std::uint64_t before = f.machine.retraces;
+  const std::uint64_t before = f.machine.retraces();
   for (int i = 0; i < 3; ++i) f.next_frame();
-  EXPECT_EQ(f.machine.retraces, before + 3);
+  EXPECT_EQ(f.machine.retraces(), before + 3);
   f.machine.set_video_mode(0x13);
   EXPECT_NEAR(f.vga().timing().frame_hz(), 70.086, 0.01);
 }

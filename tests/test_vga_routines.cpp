@@ -56,21 +56,21 @@ TEST(MixPalette, EndWeightsReproduceTheOperandsAndVariantsRepeatTheColour) {
 TEST(PaletteUpload, SetPaletteSetColourAndBlackPalette) {
   VgaMachine f(0x13);
   const std::uint8_t colours[6] = {1, 2, 3, 4, 5, 6};
-  set_palette(100, 2, colours);
+  set_palette(f.machine, 100, 2, colours);
   EXPECT_EQ(f.vga().dac.component(100, 0), 1);
   EXPECT_EQ(f.vga().dac.component(101, 2), 6);
-  set_colour(7, 10, 20, 30);
+  set_colour(f.machine, 7, 10, 20, 30);
   EXPECT_EQ(f.vga().dac.component(7, 1), 20);
-  black_palette();
+  black_palette(f.machine);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(f.vga().dac.rgb(i), 0u) << i;
 }
 
 TEST(WaitRetrace, InsideARetraceWaitsForTheNextOne) {
   VgaMachine f(0x13);
-  wait_retrace();
+  wait_retrace(f.machine);
   const pc::Nanos first = f.machine.now();
   ASSERT_TRUE(f.vga().in_retrace());
-  wait_retrace();
+  wait_retrace(f.machine);
   const double frame_ns = 1e9 / f.vga().timing().frame_hz();
   EXPECT_NEAR(static_cast<double>(f.machine.now() - first), frame_ns, 3000);
   EXPECT_LE(f.machine.now() - f.vga().last_retrace_start(), 2000);
@@ -78,24 +78,24 @@ TEST(WaitRetrace, InsideARetraceWaitsForTheNextOne) {
 
 TEST(VgaRegisterRoutines, ProgramTheirRegisters) {
   VgaMachine f(0x0D);
-  set_write_planes(0x0A, 0x05);
+  set_write_planes(f.machine, 0x0A, 0x05);
   EXPECT_EQ(f.vga().sequencer.map_mask(), 0x0A);
   EXPECT_EQ(f.vga().graphics.enable_set_reset(), 0x0A);
   EXPECT_EQ(f.vga().graphics.set_reset(), 0x05);
-  set_bit_mask(0x42);
+  set_bit_mask(f.machine, 0x42);
   EXPECT_EQ(f.vga().graphics.bit_mask(), 0x42);
-  set_start_address(0x1F40);
+  set_start_address(f.machine, 0x1F40);
   EXPECT_EQ(f.vga().crtc.start_address(), 0x1F40);
-  pc::out_byte(0x3C0, 0x05);  // leave the attribute flip-flop in its data state
-  reset_attribute_palette();
+  f.machine.out_byte(0x3C0, 0x05);  // leave the attribute flip-flop in its data state
+  reset_attribute_palette(f.machine);
   EXPECT_TRUE(f.vga().attribute.display_on());
   for (int i = 0; i < 16; ++i) EXPECT_EQ(f.vga().attribute.dac_index(i), i) << i;
 }
 
 TEST(BlankScreen, LeavesABlackClearedMode0DScreen) {
   VgaMachine f(0x13);
-  for (std::uint32_t i = 0; i < 64000; ++i) pc::video_write(i, 15);
-  blank_screen();
+  for (std::uint32_t i = 0; i < 64000; ++i) f.machine.video_write(i, 15);
+  blank_screen(f.machine);
   EXPECT_EQ(f.machine.video_mode(), 0x0D);
   EXPECT_EQ(f.vga().attribute.overscan(), 16);
   for (int i = 0; i <= 16; ++i) EXPECT_EQ(f.vga().dac.rgb(i), 0u) << i;

@@ -49,7 +49,7 @@ TEST(Window, CloseButtonPressesAndReleasesEsc) {
   SDL_PushEvent(&quit);
   window->present(f.next_frame());
   f.machine.advance_to(f.machine.now() + 1'000'000);
-  EXPECT_EQ(pc::in_byte(0x60), 0x01);
+  EXPECT_EQ(f.machine.in_byte(0x60), 0x01);
   f.machine.advance_to(f.machine.now() + 200'000'000);
-  EXPECT_EQ(pc::in_byte(0x60), 0x81);
+  EXPECT_EQ(f.machine.in_byte(0x60), 0x81);
 }

@@ -1,6 +1,5 @@
 #include "vga/palette.h"
 
-#include "platform/io.h"
 #include "vga/ports.h"
 
 using vga_port::kDacData;
@@ -33,19 +32,19 @@ void mix_colour_palette(std::uint8_t* destination, const std::uint8_t* q, const 
   mix(destination, q, true, b, false, n, k);
 }
 
-void set_palette(int first, int n, const std::uint8_t* source) {
-  pc::out_byte(kDacWriteIndex, static_cast<std::uint8_t>(first));
-  for (int i = 0; i < 3 * n; ++i) pc::out_byte(kDacData, source[i]);
+void set_palette(pc::Machine& m, int first, int n, const std::uint8_t* source) {
+  m.out_byte(kDacWriteIndex, static_cast<std::uint8_t>(first));
+  for (int i = 0; i < 3 * n; ++i) m.out_byte(kDacData, source[i]);
 }
 
-void set_colour(int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  pc::out_byte(kDacWriteIndex, static_cast<std::uint8_t>(index));
-  pc::out_byte(kDacData, red);
-  pc::out_byte(kDacData, green);
-  pc::out_byte(kDacData, blue);
+void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  m.out_byte(kDacWriteIndex, static_cast<std::uint8_t>(index));
+  m.out_byte(kDacData, red);
+  m.out_byte(kDacData, green);
+  m.out_byte(kDacData, blue);
 }
 
-void black_palette() {
-  pc::out_byte(kDacWriteIndex, 0);
-  for (int i = 0; i < 768; ++i) pc::out_byte(kDacData, 0);
+void black_palette(pc::Machine& m) {
+  m.out_byte(kDacWriteIndex, 0);
+  for (int i = 0; i < 768; ++i) m.out_byte(kDacData, 0);
 }

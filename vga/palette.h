@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/machine.h"
+
 // destination[i] = ((a[i] * k) >> 6) + ((b[i] * (64 - k)) >> 6) for the 3n
 // bytes, each product truncated on its own (two passes over destination).
 void mix_palette(std::uint8_t* destination, const std::uint8_t* a, const std::uint8_t* b, int n, int k);
@@ -14,7 +16,7 @@ void mix_palette_colour(std::uint8_t* destination, const std::uint8_t* a, const 
 void mix_colour_palette(std::uint8_t* destination, const std::uint8_t* q, const std::uint8_t* b, int n, int k);
 
 // n colours from `source` into the DAC from index `first` on.
-void set_palette(int first, int n, const std::uint8_t* source);
-void set_colour(int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void set_palette(pc::Machine& m, int first, int n, const std::uint8_t* source);
+void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // All 256 DAC colours black.
-void black_palette();
+void black_palette(pc::Machine& m);

@@ -4,21 +4,25 @@
 
 #include <cstdint>
 
+#include "platform/machine.h"
+
 // Writes `value` to register `index` behind an index/data port pair.
-void write_indexed(std::uint16_t index_port, std::uint16_t data_port, std::uint8_t index, std::uint8_t value);
+void write_indexed(pc::Machine& m, std::uint16_t index_port, std::uint16_t data_port, std::uint8_t index, std::uint8_t value);
+// Map mask (sequencer register 2): the planes a window write reaches.
+void set_map_mask(pc::Machine& m, std::uint8_t planes);
 // Whether input status 1 shows the vertical retrace now.
-bool in_vertical_retrace();
+bool in_vertical_retrace(pc::Machine& m);
 
 // Returns at the start of the next vertical retrace (a whole frame later
 // when called during one).
-void wait_retrace();
+void wait_retrace(pc::Machine& m);
 // Border colour: attribute register 0x11, leaving the display on.
-void set_overscan(std::uint8_t colour);
+void set_overscan(pc::Machine& m, std::uint8_t colour);
 // Attribute palette entries 0..15 = 0..15, then the display back on.
-void reset_attribute_palette();
+void reset_attribute_palette(pc::Machine& m);
 // Map mask = m, enable set/reset = m, set/reset = v.
-void set_write_planes(std::uint8_t mask, std::uint8_t value);
+void set_write_planes(pc::Machine& m, std::uint8_t mask, std::uint8_t value);
 // Graphics controller bit mask.
-void set_bit_mask(std::uint8_t mask);
+void set_bit_mask(pc::Machine& m, std::uint8_t mask);
 // Display start (CRTC 0x0C high byte, 0x0D low byte).
-void set_start_address(std::uint16_t address);
+void set_start_address(pc::Machine& m, std::uint16_t address);

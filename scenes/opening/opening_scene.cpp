@@ -1,18 +1,13 @@
 #include "scenes/opening/opening_scene.h"
 
-#include "platform/extender.h"
-#include "platform/io.h"
 #include "scene_pictures/scene_pictures.h"
+#include "shell/show.h"
 #include "shell/video_mode.h"
-#include "vga/adapter/window.h"
 #include "vga/palette.h"
 #include "vga/ports.h"
 #include "vga/registers.h"
 
 using namespace vga_port;
-
-std::uint16_t EaseTable[64];
-const std::uint8_t* opening_picture = nullptr;
 
 namespace {
 
@@ -33,92 +28,96 @@ constexpr std::uint8_t kBlack[3] = {0, 0, 0};
 constexpr std::uint8_t kCrtc320x240[][2] = {{0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA}, {0x11, 0xAC},
                                             {0x12, 0xDF}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}};
 
-void set_map_mask(std::uint8_t planes) { write_indexed(kSequencerIndex, kSequencerData, kMapMask, planes); }
-
-void fill_planes(std::uint32_t bytes, std::uint8_t colour) {
-  set_map_mask(kAllPlanes);
-  for (std::uint32_t offset = 0; offset < bytes; ++offset) pc::video_write(offset, colour);
+void fill_planes(pc::Machine& m, std::uint32_t bytes, std::uint8_t colour) {
+  set_map_mask(m, kAllPlanes);
+  for (std::uint32_t offset = 0; offset < bytes; ++offset) m.video_write(offset, colour);
 }
 
 const std::uint8_t* palette_of(const std::uint8_t* picture) { return picture + kRixPalette; }
 
-void wait_frames(int frames) {
-  for (int i = 0; i < frames; ++i) wait_retrace();
+void wait_frames(pc::Machine& m, int frames) {
+  for (int i = 0; i < frames; ++i) wait_retrace(m);
 }
 
-void show_at(std::uint16_t start) {
-  wait_retrace();
-  set_start_address(start);
+void show_at(pc::Machine& m, std::uint16_t start) {
+  wait_retrace(m);
+  set_start_address(m, start);
 }
 
-std::uint16_t eased_start(int i) { return static_cast<std::uint16_t>(kRestingStart - kBytesPerLine * EaseTable[i]); }
+std::uint16_t eased_start(const OpeningState& s, int i) {
+  return static_cast<std::uint16_t>(kRestingStart - kBytesPerLine * s.EaseTable[i]);
+}
 
 }  // namespace
 
-void set_mode_320x240() {
-  set_video_mode(0x13);
-  write_indexed(kSequencerIndex, kSequencerData, 0x00, 0x01);  // synchronous reset
-  pc::out_byte(kMiscOutput, 0xE3);                               // 25 MHz dot clock, 480-line sync
-  write_indexed(kSequencerIndex, kSequencerData, 0x00, 0x03);  // run
-  write_indexed(kSequencerIndex, kSequencerData, 0x04, 0x06);  // chain-4 and odd/even off
-  pc::out_byte(kCrtcIndex, 0x11);
-  pc::out_byte(kCrtcData, pc::in_byte(kCrtcData) & 0x7F);  // unprotect registers 0..7
-  for (const auto& [reg, value] : kCrtc320x240) write_indexed(kCrtcIndex, kCrtcData, reg, value);
-  fill_planes(kClearBytes, 0);
-  black_palette();
+void set_mode_320x240(pc::Machine& m) {
+  set_video_mode(m, kChunkyMode);
+  write_indexed(m, kSequencerIndex, kSequencerData, 0x00, 0x01);  // synchronous reset
+  m.out_byte(kMiscOutput, 0xE3);                                  // 25 MHz dot clock, 480-line sync
+  write_indexed(m, kSequencerIndex, kSequencerData, 0x00, 0x03);  // run
+  write_indexed(m, kSequencerIndex, kSequencerData, 0x04, 0x06);  // chain-4 and odd/even off
+  m.out_byte(kCrtcIndex, 0x11);
+  m.out_byte(kCrtcData, m.in_byte(kCrtcData) & 0x7F);  // unprotect registers 0..7
+  for (const auto& [reg, value] : kCrtc320x240) write_indexed(m, kCrtcIndex, kCrtcData, reg, value);
+  fill_planes(m, kClearBytes, 0);
+  black_palette(m);
 }
 
-void draw_opening_picture() {
-  const int height = opening_picture[6];  // the low byte of the height
+void draw_opening_picture(Show& show) {
+  pc::Machine& m = show.machine;
+  const std::uint8_t* picture = show.opening.opening_picture;
+  const int height = picture[6];  // the low byte of the height
   const int top = kPictureCentreLine - height / 2;
-  const std::uint8_t* pixels = opening_picture + kRixPixels;
+  const std::uint8_t* pixels = picture + kRixPixels;
   std::uint8_t line[kBytesPerLine];
   for (int plane = 0; plane < 4; ++plane) {
-    set_map_mask(static_cast<std::uint8_t>(1 << plane));
+    set_map_mask(m, static_cast<std::uint8_t>(1 << plane));
     for (int y = 0; y < height; ++y) {
       for (int b = 0; b < kBytesPerLine; ++b) line[b] = pixels[y * kPictureWidth + 4 * b + plane];
-      pc::video_write_block(static_cast<std::uint32_t>(kBytesPerLine * (top + y)), line, kBytesPerLine);
+      m.video_write_block(static_cast<std::uint32_t>(kBytesPerLine * (top + y)), line, kBytesPerLine);
     }
   }
 }
 
-void build_ease_table() {
-  for (int i = 0; i < 64; ++i) EaseTable[i] = static_cast<std::uint16_t>(i * i / 16);
+void build_ease_table(std::uint16_t* ease_table) {
+  for (int i = 0; i < 64; ++i) ease_table[i] = static_cast<std::uint16_t>(i * i / 16);
 }
 
-void opening_scene() {
-  set_mode_320x240();
-  set_colour(255, 0, 0, 0);
-  set_overscan(255);
-  set_start_address(0);
+void opening_scene(Show& show) {
+  pc::Machine& m = show.machine;
+  OpeningState& s = show.opening;
+  set_mode_320x240(m);
+  set_colour(m, 255, 0, 0, 0);
+  set_overscan(m, 255);
+  set_start_address(m, 0);
 
-  opening_picture = OpeningPicture1;
-  draw_opening_picture();
-  set_palette(0, kColoursShown, palette_of(OpeningPicture1));
+  s.opening_picture = OpeningPicture1;
+  draw_opening_picture(show);
+  set_palette(m, 0, kColoursShown, palette_of(OpeningPicture1));
   // Rise at one line per frame until the picture's top is on screen line 72.
   for (std::uint32_t start = 0; start <= kRestingStart; start += kBytesPerLine)
-    show_at(static_cast<std::uint16_t>(start));
-  wait_frames(0xD2);
+    show_at(m, static_cast<std::uint16_t>(start));
+  wait_frames(m, 0xD2);
 
-  build_ease_table();
+  build_ease_table(s.EaseTable);
   // Drop with growing steps; the picture leaves through the bottom.
-  for (int i = 0; i <= 58; i += 2) show_at(eased_start(i));
+  for (int i = 0; i <= 58; i += 2) show_at(m, eased_start(s, i));
 
   // Background everywhere in colour 7, which shows as colour 0 does now.
-  set_colour(kBackground, 0x19, 0x19, 0x26);
-  fill_planes(kPlaneBytes, kBackground);
-  opening_picture = OpeningPicture2;
-  draw_opening_picture();
-  set_palette(0, kColoursShown, palette_of(OpeningPicture2));
+  set_colour(m, kBackground, 0x19, 0x19, 0x26);
+  fill_planes(m, kPlaneBytes, kBackground);
+  s.opening_picture = OpeningPicture2;
+  draw_opening_picture(show);
+  set_palette(m, 0, kColoursShown, palette_of(OpeningPicture2));
   // Rise with braking, to rest on screen lines 90..149.
-  for (int i = 59; i >= 1; i -= 2) show_at(eased_start(i));
-  wait_frames(0x46);
+  for (int i = 59; i >= 1; i -= 2) show_at(m, eased_start(s, i));
+  wait_frames(m, 0x46);
 
   // Fade to black: k = 0, 2, ..., 62, shown one frame after each is mixed.
-  std::uint8_t* scratch = pc::memory_pools().high_current;
-  for (int s = 0; s <= 32; ++s) {
-    wait_retrace();
-    if (s > 0) set_palette(0, kColoursShown, scratch);
-    mix_colour_palette(scratch, kBlack, palette_of(OpeningPicture2), kColoursShown, 2 * s);
+  std::uint8_t* scratch = m.extender.pools.high_current;
+  for (int step = 0; step <= 32; ++step) {
+    wait_retrace(m);
+    if (step > 0) set_palette(m, 0, kColoursShown, scratch);
+    mix_colour_palette(scratch, kBlack, palette_of(OpeningPicture2), kColoursShown, 2 * step);
   }
 }

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-// floor(i * i / 16) for i = 0..63.
-extern std::uint16_t EaseTable[64];
-// The ColoRIX picture draw_opening_picture copies.
-extern const std::uint8_t* opening_picture;
+#include "platform/machine.h"
+
+struct Show;
 
 // Mode 0x13 made into 320 x 240 unchained, 60 Hz, with 480 lines of plane
 // memory; memory cleared and every colour black.
-void set_mode_320x240();
+void set_mode_320x240(pc::Machine& m);
 // Copies opening_picture (320 wide) into plane memory centred on line 360.
-void draw_opening_picture();
-void build_ease_table();
+void draw_opening_picture(Show& show);
+// Fills the 64 entries of EaseTable.
+void build_ease_table(std::uint16_t* ease_table);
 // The whole scene: 614 frames.
-void opening_scene();
+void opening_scene(Show& show);

@@ -4,17 +4,6 @@
 
 #include "common/tables.h"
 
-std::uint8_t* RotoBuffer = nullptr;
-std::uint8_t* TileTexture = nullptr;
-std::int16_t ZoomTable[256];
-
-std::uint16_t roto_angle = 0;
-std::uint16_t zoom_phase = 0;
-std::uint16_t zoom = 0;
-std::int16_t drift = 0;
-std::int16_t drift_step = 2;
-std::int32_t step_u = 0, step_v = 0, start_u = 0, start_v = 0;
-
 namespace {
 
 // Bits 8..23 of a signed product, as a signed 16-bit number.
@@ -39,57 +28,49 @@ void build_tile_texture(std::uint8_t* texture, const std::uint8_t* picture) {
   std::memcpy(texture + half, texture, half);
 }
 
-void build_zoom_table() {
-  for (int k = 0; k < 256; ++k) ZoomTable[k] = static_cast<std::int16_t>(((SineTable[2 * k] * 300) >> 9) + 340);
+void build_zoom_table(std::int16_t* zoom_table) {
+  for (int k = 0; k < 256; ++k) zoom_table[k] = static_cast<std::int16_t>(((SineTable[2 * k] * 300) >> 9) + 340);
 }
 
-void update_roto() {
-  roto_angle = (roto_angle + 1) & 255;
-  zoom_phase = (zoom_phase + 1) & 255;
-  zoom = static_cast<std::uint16_t>(ZoomTable[zoom_phase] + 100);
-  drift = static_cast<std::int16_t>(drift + drift_step);
-  if (drift >= 200) {
-    drift_step = static_cast<std::int16_t>(-drift_step);
-    drift = 199;
+void update_roto(RotoState& r) {
+  r.roto_angle = (r.roto_angle + 1) & 255;
+  r.zoom_phase = (r.zoom_phase + 1) & 255;
+  r.zoom = static_cast<std::uint16_t>(r.ZoomTable[r.zoom_phase] + 100);
+  r.drift = static_cast<std::int16_t>(r.drift + r.drift_step);
+  if (r.drift >= 200) {
+    r.drift_step = static_cast<std::int16_t>(-r.drift_step);
+    r.drift = 199;
   }
-  if (drift <= -200) {
-    drift_step = static_cast<std::int16_t>(-drift_step);
-    drift = -199;
+  if (r.drift <= -200) {
+    r.drift_step = static_cast<std::int16_t>(-r.drift_step);
+    r.drift = -199;
   }
 }
 
-void roto_params() {
-  const std::int32_t z = static_cast<std::int16_t>(zoom);
-  step_u = middle_word(HalfSineTable[roto_angle & 255] * z);
-  step_v = middle_word(HalfSineTable[(roto_angle + 64) & 255] * z);
-  start_v = low_word_half((drift - 128) * step_v);
-  start_u = low_word_half((-128 - drift) * step_u);
+void roto_params(RotoState& r, const std::int16_t* half_sine_table) {
+  const std::int32_t z = static_cast<std::int16_t>(r.zoom);
+  r.step_u = middle_word(half_sine_table[r.roto_angle & 255] * z);
+  r.step_v = middle_word(half_sine_table[(r.roto_angle + 64) & 255] * z);
+  r.start_v = low_word_half((r.drift - 128) * r.step_v);
+  r.start_u = low_word_half((-128 - r.drift) * r.step_u);
 }
 
-void render_rotozoom() {
-  roto_params();
+void render_rotozoom(RotoState& r, const std::int16_t* half_sine_table) {
+  roto_params(r, half_sine_table);
   for (int pair = 0; pair < kRotoHeight / 2; ++pair) {
-    std::uint8_t* upper = RotoBuffer + 2 * pair * kRotoWidth;
+    std::uint8_t* upper = r.RotoBuffer + 2 * pair * kRotoWidth;
     std::uint8_t* lower = upper + kRotoWidth;
     // Unsigned accumulators: the texel is bits 8..15, whatever the sign.
-    auto u = static_cast<std::uint32_t>(start_u);
-    auto v = static_cast<std::uint32_t>(start_v);
+    auto u = static_cast<std::uint32_t>(r.start_u);
+    auto v = static_cast<std::uint32_t>(r.start_v);
     for (int t = 0; t < kRotoWidth / 2; ++t) {
-      u += static_cast<std::uint32_t>(step_u);
-      v += static_cast<std::uint32_t>(step_v);
-      const std::uint8_t texel = TileTexture[(v & 0xFF00) | ((u >> 8) & 0xFF)];
+      u += static_cast<std::uint32_t>(r.step_u);
+      v += static_cast<std::uint32_t>(r.step_v);
+      const std::uint8_t texel = r.TileTexture[(v & 0xFF00) | ((u >> 8) & 0xFF)];
       upper[2 * t] = upper[2 * t + 1] = texel;
       lower[2 * t] = lower[2 * t + 1] = texel;
     }
-    start_v += step_u;
-    start_u -= step_v;
+    r.start_v += r.step_u;
+    r.start_u -= r.step_v;
   }
-}
-
-void reset_roto_motion() {
-  roto_angle = 0;
-  zoom_phase = 0;
-  zoom = 0;
-  drift = 0;
-  drift_step = 2;
 }

@@ -3,27 +3,19 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/extender.h"
-#include "platform/io.h"
 #include "player/control.h"
 #include "scene_pictures/scene_pictures.h"
 #include "scenes/rotozoom/lenses.h"
 #include "scenes/rotozoom/roto_renderer.h"
+#include "shell/memory.h"
 #include "shell/retrace_timer.h"
 #include "shell/show.h"
-#include "shell/time_base.h"
-#include "shell/memory.h"
 #include "shell/video_mode.h"
-#include "vga/adapter/window.h"
 #include "vga/palette.h"
 #include "vga/ports.h"
 #include "vga/registers.h"
 
 using namespace vga_port;
-
-std::uint8_t* FadeTargetPalette = nullptr;
-std::uint8_t* FadeWorkPalette = nullptr;
-std::uint16_t fade_step = 0;
 
 namespace {
 
@@ -39,104 +31,111 @@ constexpr int kWipeBand = 48;
 
 // Colours 0..126 of the picture, then their copies with red and green at
 // three quarters, then black.
-void load_scene_palette() {
+void load_scene_palette(pc::Machine& m) {
   const std::uint8_t* palette = RotoPictureImage + kRixPalette;
-  set_palette(0, kPictureColours, palette);
-  pc::out_byte(kDacWriteIndex, kTintBase);
+  set_palette(m, 0, kPictureColours, palette);
+  m.out_byte(kDacWriteIndex, kTintBase);
   for (int i = 0; i < kPictureColours; ++i) {
-    pc::out_byte(kDacData, static_cast<std::uint8_t>((palette[3 * i] * 3) >> 2));
-    pc::out_byte(kDacData, static_cast<std::uint8_t>((palette[3 * i + 1] * 3) >> 2));
-    pc::out_byte(kDacData, palette[3 * i + 2]);
+    m.out_byte(kDacData, static_cast<std::uint8_t>((palette[3 * i] * 3) >> 2));
+    m.out_byte(kDacData, static_cast<std::uint8_t>((palette[3 * i + 1] * 3) >> 2));
+    m.out_byte(kDacData, palette[3 * i + 2]);
   }
-  set_colour(kBorder, 0, 0, 0);
+  set_colour(m, kBorder, 0, 0, 0);
 }
 
-void read_dac(std::uint8_t* palette) {
-  pc::out_byte(kDacReadIndex, 0);
-  for (int i = 0; i < 768; ++i) palette[i] = pc::in_byte(kDacData);
+void read_dac(pc::Machine& m, std::uint8_t* palette) {
+  m.out_byte(kDacReadIndex, 0);
+  for (int i = 0; i < 768; ++i) palette[i] = m.in_byte(kDacData);
 }
 
-void fill_screen(std::uint8_t colour) {
-  for (std::uint32_t offset = 0; offset < kScreenBytes; ++offset) pc::video_write(offset, colour);
+void fill_screen(pc::Machine& m, std::uint8_t colour) {
+  for (std::uint32_t offset = 0; offset < kScreenBytes; ++offset) m.video_write(offset, colour);
 }
 
-void set_up() {
-  FadeTargetPalette = alloc_or_fatal(kFadePaletteBytes);
-  FadeWorkPalette = alloc_or_fatal(kFadePaletteBytes);
-  scene_clock = 0;
-  zoom_phase = 0;
-  LensBuffer = alloc_aligned_or_fatal(kLensBufferBytes);
-  std::memset(LensBuffer, 0, kLensCells);
-  TileTexture = alloc_aligned_or_fatal(kTileTextureBytes);
-  lens_x[0] = 0;
-  lens_dir[0] = lens_dir[1] = 0;
-  build_tile_texture(TileTexture, RotoPictureImage + kRixPixels);
-  build_lens_paths();
-  build_zoom_table();
-  set_video_mode(0x13);
-  for (int i = 0; i < 30; ++i) wait_retrace();
-  load_scene_palette();
-  set_overscan(kBorder);
-  fill_screen(kBorder);
-  RotoBuffer = alloc_aligned_or_fatal(kRotoBufferBytes + 4);
-  fade_step = 0;
-  read_dac(FadeTargetPalette);
-  black_palette();
-  retrace_frame_step = fade_in_step;
-  start_retrace_timer();
-  frame_count = 0;
+void set_up(Show& show) {
+  pc::Machine& m = show.machine;
+  RotozoomState& s = show.rotozoom;
+  s.FadeTargetPalette = alloc_or_fatal(show, kFadePaletteBytes);
+  s.FadeWorkPalette = alloc_or_fatal(show, kFadePaletteBytes);
+  show.shell.scene_clock = 0;
+  s.roto.zoom_phase = 0;
+  s.lenses.LensBuffer = alloc_aligned_or_fatal(show, kLensBufferBytes);
+  std::memset(s.lenses.LensBuffer, 0, kLensCells);
+  s.roto.TileTexture = alloc_aligned_or_fatal(show, kTileTextureBytes);
+  s.lenses.lens_x[0] = 0;
+  s.lenses.lens_dir[0] = s.lenses.lens_dir[1] = 0;
+  build_tile_texture(s.roto.TileTexture, RotoPictureImage + kRixPixels);
+  build_lens_paths(s.lenses);
+  build_zoom_table(s.roto.ZoomTable);
+  set_video_mode(m, kChunkyMode);
+  for (int i = 0; i < 30; ++i) wait_retrace(m);
+  load_scene_palette(m);
+  set_overscan(m, kBorder);
+  fill_screen(m, kBorder);
+  s.roto.RotoBuffer = alloc_aligned_or_fatal(show, kRotoBufferBytes + 4);
+  s.fade_step = 0;
+  read_dac(m, s.FadeTargetPalette);
+  black_palette(m);
+  show.shell.retrace_frame_step = fade_in_step;
+  start_retrace_timer(show);
+  show.shell.frame_count = 0;
 }
 
-void wait_for_tick() {
-  const auto last = static_cast<std::uint8_t>(frame_count);
-  while (static_cast<std::uint8_t>(frame_count) == last) pc::idle_until_event();
+void wait_for_tick(Show& show) {
+  const auto last = static_cast<std::uint8_t>(show.shell.frame_count);
+  while (static_cast<std::uint8_t>(show.shell.frame_count) == last) show.machine.idle_until_event();
 }
 
 // Bands of 48 columns from the right edge of the window leftwards.
-void wipe() {
+void wipe(pc::Machine& m) {
   static constexpr std::uint8_t kClear[kWipeBand] = {};
   for (int k = 1; k <= 4; ++k) {
-    wait_retrace();
+    wait_retrace(m);
     const int left = 288 - kWipeBand * k;
     for (int y = 0; y < kRotoHeight; ++y)
-      pc::video_write_block(static_cast<std::uint32_t>(y * kScreenWidth + left), kClear, kWipeBand);
+      m.video_write_block(static_cast<std::uint32_t>(y * kScreenWidth + left), kClear, kWipeBand);
   }
 }
 
 }  // namespace
 
-void fade_in_step() {
-  if (fade_step >= kFadeSteps) return;
-  if (fade_step != 0) set_palette(0, kFadedColours, FadeWorkPalette);
-  mix_palette_colour(FadeWorkPalette, FadeTargetPalette, kBlack, kFadedColours, fade_step >> 1);
-  ++fade_step;
+void fade_in_step(Show& show) {
+  RotozoomState& s = show.rotozoom;
+  if (s.fade_step >= kFadeSteps) return;
+  if (s.fade_step != 0) set_palette(show.machine, 0, kFadedColours, s.FadeWorkPalette);
+  mix_palette_colour(s.FadeWorkPalette, s.FadeTargetPalette, kBlack, kFadedColours, s.fade_step >> 1);
+  ++s.fade_step;
 }
 
-void show_roto_buffer() {
+void show_roto_buffer(Show& show) {
+  const std::uint8_t* buffer = show.rotozoom.roto.RotoBuffer;
   for (int y = 0; y < kRotoHeight; ++y)
-    pc::video_write_block(static_cast<std::uint32_t>(y * kScreenWidth + kWindowLeft), RotoBuffer + y * kRotoWidth,
-                          kRotoWidth);
+    show.machine.video_write_block(static_cast<std::uint32_t>(y * kScreenWidth + kWindowLeft), buffer + y * kRotoWidth,
+                                   kRotoWidth);
 }
 
-void rotozoom_pass() {
-  show_roto_buffer();
-  for (std::uint32_t ticks = std::exchange(frame_count, 0); ticks > 0; --ticks) {
-    update_roto();
-    update_lens_clocks();
-    update_lens_x();
+void rotozoom_pass(Show& show) {
+  RotozoomState& s = show.rotozoom;
+  show_roto_buffer(show);
+  for (std::uint32_t ticks = std::exchange(show.shell.frame_count, 0); ticks > 0; --ticks) {
+    update_roto(s.roto);
+    update_lens_clocks(s.lenses);
+    update_lens_x(s.lenses);
   }
-  render_rotozoom();
-  draw_lenses();
+  render_rotozoom(s.roto, show.common.HalfSineTable);
+  draw_lenses(s.lenses, s.roto.RotoBuffer);
 }
 
-bool rotozoom_finished() { return scene_clock >= kSceneTicks && song_reached(kSceneSongPosition); }
+bool rotozoom_finished(const Show& show) {
+  return show.shell.scene_clock >= kSceneTicks && song_reached(show.player, kSceneSongPosition);
+}
 
-void rotozoom_scene() {
-  set_up();
+void rotozoom_scene(Show& show) {
+  set_up(show);
   do {
-    wait_for_tick();
-    rotozoom_pass();
-  } while (!rotozoom_finished());
-  give_back_timer();
-  wipe();
+    wait_for_tick(show);
+    rotozoom_pass(show);
+  } while (!rotozoom_finished(show));
+  give_back_timer(show);
+  wipe(show.machine);
 }

@@ -2,15 +2,18 @@
 // the show's loader, engine and card model, to the audio device or a WAV file.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/audio.h"
 #include "host/wav_writer.h"
-#include "platform/machine.h"
+#include "pc/pc.h"
 #include "player/module_player.h"
+#include "player/player.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ int usage_error(const char* message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int play(int argc, char** argv) {
   std::string path, wav_path;
   double seconds = -1;
   for (int i = 1; i < argc; ++i) {
@@ -56,15 +59,16 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  pc::MachineConfig config;
-  config.environment = {"ULTRASND=220,1,1,11,7"};
+  pc::PcConfig config;
+  config.machine.environment = {"ULTRASND=220,1,1,11,7"};
   // Patterns are all the memory a module needs: 256 patterns at most.
-  config.low_pool_bytes = 64 * 1024;
-  config.high_pool_bytes = 256 * 1024;
+  config.machine.low_pool_bytes = 64 * 1024;
+  config.machine.high_pool_bytes = 256 * 1024;
   config.display = false;  // nothing to show: the beam would only cost time
-  pc::Machine machine(config);
-  pc::CurrentMachine current(machine);
+  pc::Pc pc(config);
+  pc::Machine& machine = pc.machine;
   machine.console_sink = nullptr;
+  const auto player = std::make_unique<Player>(machine);
 
   host::WavWriter wav;
   host::AudioOutput audio;
@@ -74,30 +78,42 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "tessera-modplay: cannot write '%s'\n", wav_path.c_str());
       return 1;
     }
-    machine.card->set_output(&wav, 1024);
+    pc.card->set_output(&wav, 1024);
   } else {
     std::string error;
     if (!audio.open(error)) {
       std::fprintf(stderr, "tessera-modplay: no audio device (%s); use --wav\n", error.c_str());
       return 1;
     }
-    machine.card->set_output(&audio);
+    pc.card->set_output(&audio);
     pacer = std::make_unique<host::AudioPacer>(audio);
     machine.scheduler.add(pacer.get());
   }
 
-  start_module(bytes.data(), bytes.size());
+  start_module(*player, bytes.data(), bytes.size());
+  LoopWatch loop;
   const pc::Nanos step = pc::kNanosPerSecond / 10;
   const pc::Nanos limit = static_cast<pc::Nanos>((seconds > 0 ? seconds : kLongestDefault) * 1e9);
   while (machine.now() < limit) {
     machine.advance_to(std::min(limit, machine.now() + step));
-    if (seconds <= 0 && song_looped()) break;
+    if (seconds <= 0 && song_looped(*player, loop)) break;
   }
-  machine.card->catch_up(machine.now());
+  pc.card->catch_up(machine.now());
   if (pacer) {
     while (audio.queued_frames() > 0) pacer->run_event(machine.now());
     machine.scheduler.remove(pacer.get());
   }
-  machine.card->set_output(nullptr);
+  pc.card->set_output(nullptr);
   return 0;
+}
+
+int main(int argc, char** argv) {
+  // Whatever the library throws (memory, a file that cannot be read) ends
+  // the program with one line and a failing status, never an abort.
+  try {
+    return play(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessera-modplay: %s\n", e.what());
+    return 1;
+  }
 }

@@ -97,7 +97,7 @@ void Vga::run_event(Nanos now) {
     if (kinds & kFrameStart) begin_frame();
     if (kinds & kRetraceStart) {
       finish_frame();
-      ++machine_.retraces;
+      ++retraces_;
     }
   }
 }
@@ -173,7 +173,7 @@ void Vga::finish_frame() {
   rows_done_ = drawing_.active_height;
   draw_bottom_border();
   drawing_.time = machine_.now();
-  drawing_.number = machine_.retraces + 1;
+  drawing_.number = retraces_ + 1;
   std::swap(drawing_, shown_);
   if (drawing_.width != shown_.width || drawing_.height != shown_.height) format_frame(drawing_);
   if (frame_sink) frame_sink(shown_);

@@ -12,6 +12,7 @@
 
 #include "platform/port_bus.h"
 #include "platform/scheduler.h"
+#include "platform/video_adapter.h"
 #include "vga/adapter/attribute_controller.h"
 #include "vga/adapter/crtc.h"
 #include "vga/adapter/dac.h"
@@ -24,7 +25,7 @@ namespace pc {
 
 class Machine;
 
-class Vga : public PortDevice, public TimedDevice {
+class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
  public:
   static constexpr std::uint16_t kFirstPort = 0x3C0;
   static constexpr std::uint16_t kLastPort = 0x3DA;
@@ -40,7 +41,7 @@ class Vga : public PortDevice, public TimedDevice {
 
   // BIOS mode set (0x13, 0x0D, 3): standard registers, default palette,
   // cleared memory. Other modes are ignored.
-  void bios_set_mode(std::uint8_t mode);
+  void bios_set_mode(std::uint8_t mode) override;
 
   std::uint8_t read(std::uint16_t port) override;
   void write(std::uint16_t port, std::uint8_t value) override;
@@ -48,11 +49,10 @@ class Vga : public PortDevice, public TimedDevice {
   void run_event(Nanos now) override;
 
   // The 64 KB CPU window at linear 0xA0000, through the plane logic.
-  void window_write(std::uint32_t offset, std::uint8_t value);
-  std::uint8_t window_read(std::uint32_t offset);
-  // `count` bytes to offsets offset, offset + 1, ...; bytes past the end of
-  // the window are dropped.
-  void window_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count);
+  void window_write(std::uint32_t offset, std::uint8_t value) override;
+  std::uint8_t window_read(std::uint32_t offset) override;
+  void window_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count) override;
+  std::uint64_t retraces() const override { return retraces_; }
 
   bool in_retrace() const;
   const DisplayTiming& timing() const { return timing_; }
@@ -106,6 +106,7 @@ class Vga : public PortDevice, public TimedDevice {
   void write_attribute(std::uint8_t value);
 
   Machine& machine_;
+  std::uint64_t retraces_ = 0;
   DisplayTiming timing_;
   Nanos anchor_ = 0;        // a time at which line 0 of a frame began
   Nanos last_event_ = -1;   // latest edge handled
