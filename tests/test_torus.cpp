@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "matrix_for.h"
 #include "scenes/torus/torus_frame.h"
 #include "scenes/torus/torus_mesh.h"
 
@@ -280,7 +279,7 @@ TEST(TorusFrames, EveryFrameOfTheFlightFitsTheBuffer) {
   set_render_target(render, buffer.data(), 208, 194);
   Angles angles{0, 0, 0};
   for (int frame = 0; frame < 1600; ++frame) {
-    draw_torus_frame(torus, render, angles, matrix_for(angles).data());
+    draw_torus_frame(torus, render, angles);
     ASSERT_GE(torus.visible_face_count, 108) << frame;
     ASSERT_LE(torus.visible_face_count, 130) << frame;
     for (int i = 0; i < torus.visible_face_count; ++i)

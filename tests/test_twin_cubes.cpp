@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "block_picture/block_picture.h"
-#include "matrix_for.h"
 #include "scenes/twin_cubes/cubes.h"
 
 namespace {
@@ -33,7 +32,7 @@ struct CubeFixture : testing::Test {
 };
 
 TEST_F(CubeFixture, AtAnglesZeroOnlyTheNearFaceShows) {
-  project_cube(cubes, matrix_for({0, 0, 0}).data());
+  project_cube(cubes, {0, 0, 0});
   const CubeCorner expected[4] = {{43, 137, -110}, {133, 137, -110}, {133, 54, -110}, {43, 54, -110}};
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(cubes.ProjectedCube[k].x, expected[k].x) << k;
@@ -46,7 +45,7 @@ TEST_F(CubeFixture, AtAnglesZeroOnlyTheNearFaceShows) {
 }
 
 TEST_F(CubeFixture, CornerColoursGrowTowardsTheViewer) {
-  project_cube(cubes, matrix_for({0, 0, 0}).data());
+  project_cube(cubes, {0, 0, 0});
   const std::pair<std::int16_t, std::uint8_t> depths[] = {{-190, 104}, {0, 56}, {190, 9}};
   for (const auto& [z, colour] : depths) {
     for (CubeCorner& c : cubes.ProjectedCube) c.z = z;
@@ -57,11 +56,11 @@ TEST_F(CubeFixture, CornerColoursGrowTowardsTheViewer) {
 }
 
 TEST_F(CubeFixture, NearerSurfaceWinsWhereTheCubesOverlap) {
-  project_cube(cubes, matrix_for({0, 0, 0}).data());
+  project_cube(cubes, {0, 0, 0});
   draw_cube(cubes, render);
   // The second cube turned an eighth of a turn: its near edge is nearer than
   // the first cube's face, its far sides are not.
-  project_cube(cubes, matrix_for({0, 64, 0}).data());
+  project_cube(cubes, {0, 64, 0});
   draw_cube(cubes, render);
   const auto at = [&](int x, int y) { return buffer[y * kDelayWidth + x]; };
   EXPECT_GT(at(88, 96), 84);   // the edge in the middle, nearer
@@ -74,9 +73,7 @@ TEST(CubeProjection, EveryAngleStaysInsideTheRingBuffer) {
   for (int a1 = 0; a1 < 512; a1 += 8)
     for (int a2 = 0; a2 < 512; a2 += 8)
       for (int a3 = 0; a3 < 512; a3 += 8) {
-        project_cube(cubes, matrix_for({static_cast<std::uint16_t>(a1), static_cast<std::uint16_t>(a2),
-                                        static_cast<std::uint16_t>(a3)})
-                                .data());
+        project_cube(cubes, {static_cast<std::uint16_t>(a1), static_cast<std::uint16_t>(a2), static_cast<std::uint16_t>(a3)});
         for (const CubeCorner& c : cubes.ProjectedCube)
           ASSERT_TRUE(c.x >= 0 && c.x <= kDelayWidth && c.y >= 0 && c.y <= kDelayRows) << a1 << " " << a2 << " " << a3;
       }

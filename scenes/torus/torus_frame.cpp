@@ -140,7 +140,9 @@ void draw_sorted_faces(RenderState& render, const TorusState& torus) {
   }
 }
 
-void draw_torus_frame(TorusState& torus, RenderState& render, const Angles& angles, const std::int32_t* matrix) {
+void draw_torus_frame(TorusState& torus, RenderState& render, const Angles& angles) {
+  std::int32_t matrix[9];
+  build_rotation_matrix(angles, matrix);
   torus.light = build_light_vector(angles);
   rotate_torus(torus, matrix);
   cull_and_shade_faces(torus);

@@ -34,8 +34,8 @@ void project_sorted_faces(ProjectedFace* out, const SortNode* nodes, std::uint8_
 // around it.
 void draw_sorted_faces(RenderState& render, const TorusState& torus);
 
-// All of the above for one frame; `matrix` is built from `angles`.
-void draw_torus_frame(TorusState& torus, RenderState& render, const Angles& angles, const std::int32_t* matrix);
+// All of the above for one frame, the torus turned by `angles`.
+void draw_torus_frame(TorusState& torus, RenderState& render, const Angles& angles);
 
 // One tick of motion: the angles grow by 3, 2, 1 and the torus flies
 // towards its resting place (0, 4, 1680); `ticks` times.

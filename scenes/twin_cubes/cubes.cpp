@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "block_picture/block_picture.h"
+#include "common/rotation.h"
 
 const CubeVertex CubeVertices[kCubeCorners] = {
     {-110, 110, -110}, {110, 110, -110}, {110, -110, -110}, {-110, -110, -110},
@@ -25,7 +26,9 @@ std::int16_t turn(const std::int32_t* row, const CubeVertex& v) {
 
 }  // namespace
 
-void project_cube(TwinCubeState& cubes, const std::int32_t* m) {
+void project_cube(TwinCubeState& cubes, const Angles& angles) {
+  std::int32_t m[9];
+  build_rotation_matrix(angles, m);
   for (int i = 0; i < kCubeCorners; ++i) {
     const std::int16_t x = turn(m, CubeVertices[i]), y = turn(m + 3, CubeVertices[i]), z = turn(m + 6, CubeVertices[i]);
     const std::int32_t d = static_cast<std::int16_t>(z + cubes.cube_depth_offset) + 790;

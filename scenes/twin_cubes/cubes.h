@@ -17,9 +17,9 @@ extern const CubeVertex CubeVertices[kCubeCorners];
 // screen when the face is turned towards the viewer.
 extern const std::uint16_t CubeFaces[6][4];
 
-// ProjectedCube from CubeVertices turned by the matrix m0..m8 (512 = 1.0)
-// and pushed back by cube_depth_offset.
-void project_cube(TwinCubeState& cubes, const std::int32_t* matrix);
+// ProjectedCube from CubeVertices turned by `angles` and pushed back by
+// cube_depth_offset.
+void project_cube(TwinCubeState& cubes, const Angles& angles);
 // Fills the faces of ProjectedCube that are turned towards the viewer.
 void draw_cube(const TwinCubeState& cubes, RenderState& render);
 
