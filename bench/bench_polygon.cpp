@@ -72,14 +72,8 @@ void BM_TorusFrame(benchmark::State& state) {
   TorusState torus;
   build_torus(torus);
   compute_face_normals(torus);
-  std::vector<TorusPoint> moved(kTorusVertexCount);
-  std::vector<VisibleFace> visible(kTorusFaceCount);
-  std::vector<SortNode> nodes(kTorusFaceCount);
-  std::vector<ProjectedFace> projected(kTorusFaceCount);
-  torus.MovedVertices = moved.data();
-  torus.VisibleFaces = visible.data();
-  torus.SortNodes = nodes.data();
-  torus.ProjectedFaces = projected.data();
+  std::vector<std::uint8_t> work(3 * kTorusWorkBufferBytes);
+  place_torus_work_buffers(torus, &work[0], &work[kTorusWorkBufferBytes], &work[2 * kTorusWorkBufferBytes]);
   std::vector<std::uint8_t> buffer(208 * 194);
   RenderState render;
   set_render_target(render, buffer.data(), 208, 194);

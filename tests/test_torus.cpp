@@ -266,14 +266,8 @@ TEST(TorusFrames, EveryFrameOfTheFlightFitsTheBuffer) {
   TorusState torus;
   build_torus(torus);
   compute_face_normals(torus);
-  std::vector<TorusPoint> moved(kTorusVertexCount);
-  std::vector<VisibleFace> visible(kTorusFaceCount);
-  std::vector<SortNode> nodes(kTorusFaceCount);
-  std::vector<ProjectedFace> projected(kTorusFaceCount);
-  torus.MovedVertices = moved.data();
-  torus.VisibleFaces = visible.data();
-  torus.SortNodes = nodes.data();
-  torus.ProjectedFaces = projected.data();
+  std::vector<std::uint8_t> work(3 * kTorusWorkBufferBytes);
+  place_torus_work_buffers(torus, &work[0], &work[kTorusWorkBufferBytes], &work[2 * kTorusWorkBufferBytes]);
   std::vector<std::uint8_t> buffer(208 * 194);
   RenderState render;
   set_render_target(render, buffer.data(), 208, 194);
@@ -283,7 +277,7 @@ TEST(TorusFrames, EveryFrameOfTheFlightFitsTheBuffer) {
     ASSERT_GE(torus.visible_face_count, 108) << frame;
     ASSERT_LE(torus.visible_face_count, 130) << frame;
     for (int i = 0; i < torus.visible_face_count; ++i)
-      for (const ScreenCorner& c : projected[i].corners) {
+      for (const ScreenCorner& c : torus.ProjectedFaces[i].corners) {
         const int x = c.x + kTorusViewColumn, y = c.y + kTorusViewRow;
         ASSERT_TRUE(x >= 0 && x <= 208 && y >= 0 && y <= 194) << frame << ": " << x << ", " << y;
       }

@@ -1,6 +1,7 @@
 #include "scenes/torus/torus_frame.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "common/tables.h"
 
@@ -25,7 +26,25 @@ std::int32_t light_term(std::int32_t light, std::int16_t normal) {
   return static_cast<std::int16_t>((static_cast<std::int16_t>(light) * normal) >> 14);
 }
 
+// `count` fresh records of T at `at`, moved up to T's alignment; `at`
+// then points past them.
+template <class T>
+T* place_array(std::uint8_t*& at, int count) {
+  const auto address = (reinterpret_cast<std::uintptr_t>(at) + alignof(T) - 1) & ~std::uintptr_t{alignof(T) - 1};
+  T* const first = reinterpret_cast<T*>(address);
+  for (int i = 0; i < count; ++i) ::new (static_cast<void*>(first + i)) T{};
+  at = reinterpret_cast<std::uint8_t*>(first + count);
+  return first;
+}
+
 }  // namespace
+
+void place_torus_work_buffers(TorusState& torus, std::uint8_t* first, std::uint8_t* second, std::uint8_t* third) {
+  torus.MovedVertices = place_array<TorusPoint>(first, kTorusVertexCount);
+  torus.ProjectedFaces = place_array<ProjectedFace>(first, kTorusFaceCount);
+  torus.VisibleFaces = place_array<VisibleFace>(second, kTorusFaceCount);
+  torus.SortNodes = place_array<SortNode>(third, kTorusFaceCount);
+}
 
 LightVector build_light_vector(const Angles& angles) {
   const std::int32_t p = 32 * sine(-angles.a1), q = 32 * cosine(-angles.a1);

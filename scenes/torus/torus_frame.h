@@ -15,6 +15,14 @@ inline constexpr std::int32_t light_scale = 11520;
 inline constexpr int kTorusViewColumn = 104;
 inline constexpr int kTorusViewRow = 97;
 
+// Each of the frame's three work buffers.
+inline constexpr std::uint32_t kTorusWorkBufferBytes = 0xF000;  // 61,440
+
+// Lays the frame's work arrays into three buffers of kTorusWorkBufferBytes:
+// MovedVertices and then ProjectedFaces in the first, VisibleFaces in the
+// second, SortNodes in the third.
+void place_torus_work_buffers(TorusState& torus, std::uint8_t* first, std::uint8_t* second, std::uint8_t* third);
+
 // The light's direction for the angles (512 steps per turn).
 LightVector build_light_vector(const Angles& angles);
 // The light's component along a normal, wrapped into -256..255.
