@@ -13,6 +13,8 @@
 #include "scenes/opening/opening_scene.h"
 #include "scenes/rotozoom/lenses.h"
 #include "scenes/rotozoom/rotozoom_scene.h"
+#include "scenes/torus/torus_scene.h"
+#include "scenes/twin_cubes/twin_cubes_scene.h"
 #include "shell/memory.h"
 #include "shell/time_base.h"
 #include "shell/video_mode.h"
@@ -114,6 +116,8 @@ void run_show(Show& show) {
   play_scene(show, "opening", opening_scene);
   play_scene(show, "rotozoom", rotozoom_scene);
   install_tick_handler(show);  // the second scene gave IRQ0 back
+  play_scene(show, "twin_cubes", twin_cube_scene);
+  play_scene(show, "torus", torus_scene);  // leaves the timer at 18.2 Hz
   exit_show(show);
 }
 

@@ -7,8 +7,11 @@
 #include "common/common_state.h"
 #include "platform/machine.h"
 #include "player/player.h"
+#include "render/polygon.h"
 #include "scenes/opening/opening_state.h"
 #include "scenes/rotozoom/rotozoom_state.h"
+#include "scenes/torus/torus_state.h"
+#include "scenes/twin_cubes/twin_cubes_state.h"
 #include "shell/shell_state.h"
 
 // Everything the show's routines keep between calls, as a fresh program has
@@ -24,6 +27,9 @@ struct Show {
   Player player;
   OpeningState opening;
   RotozoomState rotozoom;
+  RenderState render;  // the polygon filler, shared by the cube and torus scenes
+  TwinCubeState twin_cubes;
+  TorusState torus;
 };
 
 // Start-up, the scenes in order, then the exit path. Never returns.

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/extender.h"
+
+struct Show;
+
 inline constexpr int kTorusRings = 14;
 inline constexpr int kProfilePoints = 18;
 inline constexpr int kTorusVertexCount = kTorusRings * kProfilePoints;  // 252
@@ -79,4 +83,19 @@ struct TorusState {
   std::uint16_t visible_face_count = 0;
   LightVector light{};
   std::array<std::uint8_t, kFaceShadeBytes> FaceShades{};
+
+  // The display: the frame buffer (208 x 194, the screen's x 56..263,
+  // y 3..196) and the palette the fade starts from and the one it uploads next.
+  std::uint8_t* TorusBackBuffer = nullptr;
+  std::uint8_t* TorusSavedPalette = nullptr;
+  std::uint8_t* TorusFadePalette = nullptr;
+  std::uint16_t torus_fade_step = 0;
+
+  // The scene's copy of the retrace-locked timer: ticks not yet consumed by
+  // the main loop, its period, the IRQ0 handler it replaced, and the step it
+  // runs every tick inside the interrupt (none until the fade).
+  std::uint16_t torus_ticks = 1;
+  std::uint16_t torus_retrace_period = 0;
+  pc::IrqHandler saved_timer_vector;
+  void (*frame_hook)(Show& show) = nullptr;
 };
