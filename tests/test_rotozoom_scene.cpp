@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dac.h"
 #include "common/tables.h"
 #include "fake_song.h"
 #include "platform/extender.h"
@@ -22,13 +23,6 @@
 #include "vga_fixture.h"
 
 namespace {
-
-std::array<std::uint8_t, 768> read_dac(pc::Machine& m) {
-  std::array<std::uint8_t, 768> dac{};
-  m.out_byte(0x3C7, 0);
-  for (auto& b : dac) b = m.in_byte(0x3C9);
-  return dac;
-}
 
 // The tables start-up builds before the scenes run.
 void build_start_up_tables(Show& show) {

@@ -8,42 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "dac.h"
 #include "block_picture/block_picture.h"
 #include "fake_song.h"
 #include "port_recorder.h"
 #include "scenes/twin_cubes/cubes.h"
 #include "scenes/twin_cubes/twin_cubes_scene.h"
-#include "shell/memory.h"
-#include "shell/show.h"
-#include "shell/time_base.h"
-#include "show_fixture.h"
-#include "vga_fixture.h"
+#include "started_show.h"
 
 namespace {
-
-std::array<std::uint8_t, 768> read_dac(pc::Machine& m) {
-  std::array<std::uint8_t, 768> dac{};
-  m.out_byte(0x3C7, 0);
-  for (auto& b : dac) b = m.in_byte(0x3C9);
-  return dac;
-}
 
 std::array<int, 3> colour(const std::array<std::uint8_t, 768>& dac, int i) {
   return {dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]};
 }
 
-// A fresh show without a card as start-up leaves it: VirtualScreen, the
-// 70 Hz tick and the memory mark.
 struct CubeShow : ::testing::Test {
-  FreshShow f{VgaMachine::no_card()};
-  void SetUp() override {
-    f.machine.set_video_mode(0x13);
-    f.show.shell.VirtualScreen = alloc_aligned_or_fatal(f.show, 64003);
-    f.machine.enable_interrupts();
-    install_tick_handler(f.show);
-    mark_memory(f.show);
-  }
-  std::uint8_t screen(int x, int y) { return f.machine.video_read(static_cast<std::uint32_t>(y * 320 + x)); }
+  StartedShow f;
+  std::uint8_t screen(int x, int y) { return f.screen(x, y); }
 };
 
 TEST_F(CubeShow, CubePaletteIsThreeRunsFromIndices16And230) {
