@@ -1,14 +1,18 @@
 // The show's start-up sequence, its exit paths and ESC.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "common/glyph_bank.h"
 #include "platform/keyboard.h"
 #include "shell/show.h"
 #include "shell/time_base.h"
 #include "show_fixture.h"
+#include "show_run.h"
 
 namespace {
 
@@ -149,4 +153,23 @@ TEST(ShowTest, EscDuringStartUpBeforeTheHandlerIsIgnored) {
   EXPECT_EQ(run_show_to_exit(f.show), 0);
   EXPECT_EQ(f.show.shell.exit_reason, ExitReason::end);
   EXPECT_EQ(f.console, kNoCardConsole);
+}
+
+// The scenes in their places, as the trace records them; with the card the
+// twin cubes end exactly at song position 0x12FC, and the torus follows.
+TEST(ShowTest, TraceShowsTheScenesInOrderAndTheCubesEndingAtTheirSongPosition) {
+  for (const bool card : {true, false}) {
+    const ShowOutput out = run_whole_show({.card = card});
+    const std::regex event(R"re("event":"scene_(start|end)","scene":"([a-z_]+)","frame":\d+,"song_position":(\d+))re");
+    std::vector<std::string> starts;
+    std::map<std::string, long> end_song_position;
+    for (std::sregex_iterator it(out.trace.begin(), out.trace.end(), event), e; it != e; ++it) {
+      if ((*it)[1] == "start") starts.push_back((*it)[2]);
+      if ((*it)[1] == "end") end_song_position[(*it)[2]] = std::stol((*it)[3]);
+    }
+    EXPECT_EQ(starts, (std::vector<std::string>{"opening", "rotozoom", "twin_cubes", "torus"})) << card;
+    if (card) {
+      EXPECT_EQ(end_song_position["twin_cubes"], 0x12FC);
+    }
+  }
 }
