@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "vga/registers.h"
 
 namespace {
 
@@ -46,10 +47,7 @@ BENCHMARK(BM_RasterMode0D);
 
 void BM_RasterUnchained320x240(benchmark::State& state) {
   Fixture f(0x13);
-  f.machine.out_word(0x3C4, 0x0604);
-  f.machine.out_word(0x3D4, 0x0E11);
-  const std::uint16_t regs[] = {0x0D06, 0x3E07, 0x4109, 0xEA10, 0xAC11, 0xDF12, 0x0014, 0xE715, 0x0616, 0xE317};
-  for (std::uint16_t r : regs) f.machine.out_word(0x3D4, r);
+  program_unchained_320x240(f.machine);
   run(state, f);
 }
 BENCHMARK(BM_RasterUnchained320x240);

@@ -10,10 +10,9 @@ void release_to_mark(Show& show);
 
 // alloc_block, or fatal_no_memory when the pools are exhausted.
 std::uint8_t* alloc_or_fatal(Show& show, std::uint32_t size);
-// Both pools' current pointers moved to the next multiple of 4 after them
-// ((p + 4) AND NOT 3), so blocks taken one after another in multiples of 4
-// start aligned.
-void align_pools(Show& show);
 // A block of `requested` bytes with its start moved up to a multiple of 4
 // (the request must hold the 3 bytes this may cost); fatal when it fails.
 std::uint8_t* alloc_aligned_or_fatal(Show& show, std::uint32_t requested);
+// Both pools' current pointers moved on to (p + 4) AND NOT 3: the next
+// multiple of 4 past p.
+void align_pools(Show& show);

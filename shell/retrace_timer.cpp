@@ -11,14 +11,6 @@ namespace {
 constexpr std::uint8_t kTimerControlOneShot = 0x30;  // channel 0, low/high byte, mode 0
 constexpr std::uint16_t kRetraceLead = 0xC0;          // clocks before the retrace
 
-void wait_retrace_end(pc::Machine& m) {
-  while (in_vertical_retrace(m)) m.idle_until_event();
-}
-
-void wait_retrace_start(pc::Machine& m) {
-  while (!in_vertical_retrace(m)) m.idle_until_event();
-}
-
 }  // namespace
 
 void calibrate_retrace_timer(Show& show) { calibrate_retrace_timer(show.machine, show.shell.retrace_period); }

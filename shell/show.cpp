@@ -1,5 +1,6 @@
 #include "shell/show.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -10,16 +11,21 @@
 #include "player/control.h"
 #include "player/driver.h"
 #include "player/module.h"
+#include "scenes/closing/closing_scene.h"
+#include "scenes/dot_cloud/dot_cloud_scene.h"
 #include "scenes/opening/opening_scene.h"
 #include "scenes/rotozoom/lenses.h"
 #include "scenes/rotozoom/rotozoom_scene.h"
+#include "scenes/text_pages/particles.h"
+#include "scenes/text_pages/text_page.h"
 #include "scenes/torus/torus_scene.h"
 #include "scenes/twin_cubes/twin_cubes_scene.h"
 #include "shell/memory.h"
 #include "shell/time_base.h"
 #include "shell/video_mode.h"
+#include "texts/page_texts.h"
 #include "vga/palette.h"
-#include "vga/ports.h"
+#include "vga/adapter/ports.h"
 #include "vga/registers.h"
 
 namespace {
@@ -31,6 +37,7 @@ constexpr char kBanner[] = "Tessera by Seed$";
 constexpr char kFirstDot[] = "\r\n.$";
 constexpr char kLastDot[] = ".\r\n$";
 constexpr char kNoMemoryMessage[] = "Couldn't allocate memory for program!$";
+constexpr int kBlankFrames = 35;  // half a second of black before the second page
 
 void print_char(pc::Machine& m, char c) {
   pc::RealRegisters regs;
@@ -57,16 +64,46 @@ void start_up(Show& show) {
   print_dos(m, kBanner);
   print_dos(m, kFirstDot);
   build_half_sine_table(show.common.HalfSineTable);
+  build_ring_images(show);
   print_char(m, '.');
+  rotate_emblems(show);
   print_dos(m, kLastDot);
   install_keyboard_handler(show);
   install_tick_handler(show);
+  build_emitter_table(show.text_pages);
   if (show.player.music_on == 1) {
     load_module(show.player);
     init_card(show.player);
     start_music(show.player);
   }
   mark_memory(show);
+}
+
+// The credits page after the dot cloud, in the mode and cleared screen that
+// scene leaves.
+void first_text_page(Show& show) {
+  TextPageParams& page = show.text_pages.params;
+  page.page_text = CreditsText;
+  page.page_length = kCreditsLength;
+  page.page_hold = 160;
+  page.intro_hold = 280;
+  show_text_page(show);
+}
+
+// The greetings page: fading in from black onto a blanked screen after half
+// a second of black.
+void second_text_page(Show& show) {
+  TextPagesState& s = show.text_pages;
+  s.params.page_text = GreetingsText;
+  s.params.page_length = kGreetingsLength;
+  s.params.page_hold = 210;
+  s.params.intro_hold = 70;
+  s.params.intro_step = 1;
+  s.IntroStartColours.fill(0);
+  std::fill_n(s.break_up.BreakUpTarget.begin(), 24, 0);
+  blank_screen(show.machine);
+  for (int i = 0; i < kBlankFrames; ++i) wait_retrace(show.machine);
+  show_text_page(show);
 }
 
 }  // namespace
@@ -116,8 +153,12 @@ void run_show(Show& show) {
   play_scene(show, "opening", opening_scene);
   play_scene(show, "rotozoom", rotozoom_scene);
   install_tick_handler(show);  // the second scene gave IRQ0 back
+  play_scene(show, "dot_cloud", dot_cloud_scene);
+  play_scene(show, "text_page_1", first_text_page);
   play_scene(show, "twin_cubes", twin_cube_scene);
   play_scene(show, "torus", torus_scene);  // leaves the timer at 18.2 Hz
+  play_scene(show, "text_page_2", second_text_page);
+  play_scene(show, "closing", closing_scene);
   exit_show(show);
 }
 

@@ -76,6 +76,15 @@ check "modplay rejects a file that is no module" '[ $status -eq 1 ] && grep -q "
 "$modplay" >/dev/null 2>"$tmp/err"
 status=$?
 check "modplay without a module is a usage error" '[ $status -eq 2 ]'
+"$modplay" "$tmp" >/dev/null 2>"$tmp/err"
+status=$?
+check "modplay given a folder fails with one line" '[ $status -eq 1 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
+
+for option in --wav --trace; do
+  "$bin" --headless --no-card $option "$tmp" >/dev/null 2>"$tmp/err"
+  status=$?
+  check "a folder given to $option fails with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
+done
 
 [ $fail -eq 0 ] && echo "cli integration: all passed"
 exit $fail

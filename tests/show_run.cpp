@@ -42,6 +42,7 @@ ShowOutput run_whole_show(const ShowRunOptions& options) {
   ShowOutput out;
   pc::Pc pc(host::pc_config(*parsed));
   pc::Machine& machine = pc.machine;
+  machine.time_limit = 20LL * 60 * pc::kNanosPerSecond;  // as a headless run
   std::FILE* trace_file = std::tmpfile();
   machine.trace.open(trace_file, true);  // closed with the machine
   machine.console_sink = [&](std::string_view text) { out.console += text; };

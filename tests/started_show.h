@@ -5,14 +5,11 @@
 #include <cstdint>
 
 #include "shell/memory.h"
-#include "shell/show.h"
 #include "shell/time_base.h"
 #include "show_fixture.h"
-#include "vga_fixture.h"
 
-struct StartedShow : FreshShow {
-  StartedShow() : FreshShow(VgaMachine::no_card()) {
-    machine.set_video_mode(0x13);
+struct StartedShow : VgaShow {
+  StartedShow() {
     show.shell.VirtualScreen = alloc_aligned_or_fatal(show, 64003);
     machine.enable_interrupts();
     install_tick_handler(show);

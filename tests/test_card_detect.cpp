@@ -19,6 +19,9 @@ struct DetectCase {
   std::uint16_t irq;
 };
 
+// Cases print as their names, so the list of tests reads the same every run.
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
+
 class DetectTest : public testing::TestWithParam<DetectCase> {};
 
 TEST_P(DetectTest, ReadsPortAndLineOrReportsNone) {

@@ -136,6 +136,8 @@ struct CommandCase {
   std::function<void(const Song&)> check;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
 class Commands : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(Commands, TickByTick) {

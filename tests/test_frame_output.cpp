@@ -38,7 +38,7 @@ TEST(SnapShooter, WritesTheFrameOnScreenAtEachTime) {
   host::SnapShooter snaps(f.pc, {{300'000'000, b}, {100'000'000, a}, {9'000'000'000, late}});
   f.machine.advance_to(150'000'000);
   EXPECT_EQ(png_size(a), std::make_pair(336, 210));
-  set_unchained_320x240(f.machine);
+  program_unchained_320x240(f.machine);
   f.machine.advance_to(400'000'000);
   EXPECT_EQ(png_size(b), std::make_pair(336, 252));
   const std::vector<std::string> problems = snaps.problems();

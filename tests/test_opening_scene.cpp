@@ -18,11 +18,6 @@
 namespace {
 
 // A fresh show on a machine with the VGA in mode 0x13 and no card.
-struct VgaShow : FreshShow {
-  VgaShow() : FreshShow(VgaMachine::no_card()) { machine.set_video_mode(0x13); }
-  pc::Vga& vga() { return *pc.vga; }
-};
-
 std::uint32_t widen(std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); }
 
 std::uint32_t rgb_of(const std::uint8_t* picture, int colour) {

@@ -49,6 +49,8 @@ struct RoutingCase {
   bool ticks_arrive;
 };
 
+void PrintTo(const RoutingCase& c, std::ostream* os) { *os << "line " << c.line; }
+
 class Routing : public testing::TestWithParam<RoutingCase> {};
 
 TEST_P(Routing, LatchVectorMaskAndEndOfInterrupt) {

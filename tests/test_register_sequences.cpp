@@ -62,6 +62,8 @@ struct VolumeCase {
   std::vector<CardRegisterWrite> expected;
 };
 
+void PrintTo(const VolumeCase& c, std::ostream* os) { *os << c.name; }
+
 // Levels of the volumes below after scaling by the master volume 54:
 // (v * 54 + 32) / 64.
 const std::uint16_t kLevel63 = LevelTable[53], kLevel41 = LevelTable[35], kLevel40 = LevelTable[34],
@@ -177,6 +179,8 @@ struct ModeCase {
   std::vector<std::uint8_t> graphics;   // registers 5..6
   std::uint8_t attribute_mode;          // attribute register 0x10
 };
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class BiosModes : public testing::TestWithParam<ModeCase> {};
 

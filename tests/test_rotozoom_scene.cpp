@@ -32,11 +32,8 @@ void build_start_up_tables(Show& show) {
 
 // A fresh show with its start-up tables, on a machine with the VGA in mode
 // 0x13 and no card.
-struct SceneShow : FreshShow {
-  SceneShow() : FreshShow(VgaMachine::no_card()) {
-    machine.set_video_mode(0x13);
-    build_start_up_tables(show);
-  }
+struct SceneShow : VgaShow {
+  SceneShow() { build_start_up_tables(show); }
 };
 
 struct SceneState : ::testing::Test {

@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
     Pools, FatalTest,
     ::testing::Values(SmallPools{"NoRoomForTheGlyphs", 16u * 1024, 16u * 1024},
                       SmallPools{"GlyphsFitTheScreenDoesNot", 0x8000u, 60000u},
-                      SmallPools{"HighPoolShortByTheAlignment", 0u, 0x8000u + 64000u}),
+                      SmallPools{"HighPoolShortByTheAlignment", 0u, 0x8000u + 64000u},
+                      // 8200 + 320 * 1568 bytes for the ring discs.
+                      SmallPools{"NoRoomForTheRingImages", 0x8000u + 64003u, 509000u}),
     [](const ::testing::TestParamInfo<SmallPools>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -155,21 +157,19 @@ TEST(ShowTest, EscDuringStartUpBeforeTheHandlerIsIgnored) {
   EXPECT_EQ(f.console, kNoCardConsole);
 }
 
-// The scenes in their places, as the trace records them; with the card the
-// twin cubes end exactly at song position 0x12FC, and the torus follows.
-TEST(ShowTest, TraceShowsTheScenesInOrderAndTheCubesEndingAtTheirSongPosition) {
-  for (const bool card : {true, false}) {
-    const ShowOutput out = run_whole_show({.card = card});
-    const std::regex event(R"re("event":"scene_(start|end)","scene":"([a-z_]+)","frame":\d+,"song_position":(\d+))re");
-    std::vector<std::string> starts;
-    std::map<std::string, long> end_song_position;
-    for (std::sregex_iterator it(out.trace.begin(), out.trace.end(), event), e; it != e; ++it) {
-      if ((*it)[1] == "start") starts.push_back((*it)[2]);
-      if ((*it)[1] == "end") end_song_position[(*it)[2]] = std::stol((*it)[3]);
-    }
-    EXPECT_EQ(starts, (std::vector<std::string>{"opening", "rotozoom", "twin_cubes", "torus"})) << card;
-    if (card) {
-      EXPECT_EQ(end_song_position["twin_cubes"], 0x12FC);
-    }
+// With the card, the scenes run in their order and the twin cubes end
+// exactly at song position 0x12FC (the order without the card is checked
+// with the text pages).
+TEST(ShowTest, WithTheCardTheTwinCubesEndAtSongPosition0x12FC) {
+  const ShowOutput out = run_whole_show({.card = true});
+  const std::regex event(R"re("event":"scene_(start|end)","scene":"([a-z_0-9]+)","frame":\d+,"song_position":(\d+))re");
+  std::vector<std::string> scenes;
+  std::map<std::string, long> end_song_position;
+  for (std::sregex_iterator it(out.trace.begin(), out.trace.end(), event), e; it != e; ++it) {
+    if ((*it)[1] == "start") scenes.push_back((*it)[2]);
+    if ((*it)[1] == "end") end_song_position[(*it)[2]] = std::stol((*it)[3]);
   }
+  EXPECT_EQ(scenes, (std::vector<std::string>{"opening", "rotozoom", "dot_cloud", "text_page_1", "twin_cubes", "torus",
+                                              "text_page_2", "closing"}));
+  EXPECT_EQ(end_song_position["twin_cubes"], 0x12FC);
 }

@@ -9,10 +9,15 @@
 
 #include "block_picture/block_picture.h"
 #include "dac.h"
+#include "platform/pit.h"
 #include "port_recorder.h"
 #include "scenes/torus/torus_scene.h"
 #include "scenes/twin_cubes/cubes.h"
 #include "started_show.h"
+#include "vga/adapter/ports.h"
+
+using vga_port::kDacData;
+using vga_port::kDacWriteIndex;
 
 namespace {
 
@@ -23,16 +28,16 @@ struct TorusShow : ::testing::Test {
   void SetUp() override {
     expand_block_picture(BlockPicture, f.show.shell.VirtualScreen);
     f.machine.video_write_block(0, f.show.shell.VirtualScreen, 64000);
-    f.machine.out_byte(0x3C8, 0);
-    for (int i = 0; i < 768; ++i) f.machine.out_byte(0x3C9, i < 48 ? BlockPalette[i] : 42);
+    f.machine.out_byte(kDacWriteIndex, 0);
+    for (int i = 0; i < 768; ++i) f.machine.out_byte(kDacData, i < 48 ? BlockPalette[i] : 42);
   }
 };
 
 TEST_F(TorusShow, PaletteRunsFromIndex16AndLeavesThePictureColours) {
   PortRecorder recorder(f.machine);
   set_torus_palette(f.machine);
-  EXPECT_EQ(recorder.writes_to(0x3C8), std::vector<std::uint16_t>{16});
-  EXPECT_EQ(recorder.writes_to(0x3C9).size(), 3u * 112);
+  EXPECT_EQ(recorder.writes_to(kDacWriteIndex), std::vector<std::uint16_t>{16});
+  EXPECT_EQ(recorder.writes_to(kDacData).size(), 3u * 112);
   const auto dac = read_dac(f.machine);
   const auto rgb = [&](int i) { return std::array<int, 3>{dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]}; };
   for (int k = 0; k < 64; ++k) EXPECT_EQ(rgb(16 + k), (std::array<int, 3>{k >> 1, k >> 1, k})) << k;
@@ -65,13 +70,13 @@ TEST_F(TorusShow, TimerTicksOncePerFrameAndLeaves18HzBehind) {
   EXPECT_EQ(f.show.shell.scene_clock, f.show.torus.torus_ticks);
   EXPECT_EQ(hook_calls, f.show.torus.torus_ticks);
   EXPECT_EQ(f.show.shell.frame_count, 0u);
-  const std::size_t before_stop = recorder.writes_to(0x43).size();
+  const std::size_t before_stop = recorder.writes_to(pc::Pit::kControl).size();
   stop_torus_timer(f.show);
-  const auto control = recorder.writes_to(0x43);
+  const auto control = recorder.writes_to(pc::Pit::kControl);
   EXPECT_EQ(control.front(), 0x30);  // mode 0 while locked to the retrace
   ASSERT_EQ(control.size(), before_stop + 1);
   EXPECT_EQ(control.back(), 0x36);
-  const auto counts = recorder.writes_to(0x40);
+  const auto counts = recorder.writes_to(pc::Pit::kChannel0);
   EXPECT_EQ(std::vector<std::uint16_t>(counts.end() - 2, counts.end()), (std::vector<std::uint16_t>{0, 0}));
   EXPECT_EQ(f.machine.pit.mode(), 3);
   EXPECT_EQ(f.machine.pit.reload(), 65536u);
@@ -88,8 +93,8 @@ TEST_F(TorusShow, FadeUploadsTheSavedPaletteFirstAndBlackLast) {
   torus.TorusFadePalette = fade.data();
   PortRecorder recorder(f.machine);
   for (int tick = 0; tick < 70; ++tick) fade_out_step(f.show);
-  EXPECT_EQ(recorder.writes_to(0x3C8), std::vector<std::uint16_t>(64, 0));
-  const auto data = recorder.writes_to(0x3C9);
+  EXPECT_EQ(recorder.writes_to(kDacWriteIndex), std::vector<std::uint16_t>(64, 0));
+  const auto data = recorder.writes_to(kDacData);
   ASSERT_EQ(data.size(), 64u * 768);
   for (int upload = 1; upload <= 64; ++upload) {
     const int k = upload - 1;

@@ -8,13 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "dac.h"
 #include "block_picture/block_picture.h"
+#include "dac.h"
 #include "fake_song.h"
 #include "port_recorder.h"
 #include "scenes/twin_cubes/cubes.h"
 #include "scenes/twin_cubes/twin_cubes_scene.h"
 #include "started_show.h"
+#include "vga/adapter/ports.h"
+
+using vga_port::kDacData;
+using vga_port::kDacWriteIndex;
 
 namespace {
 
@@ -28,12 +32,12 @@ struct CubeShow : ::testing::Test {
 };
 
 TEST_F(CubeShow, CubePaletteIsThreeRunsFromIndices16And230) {
-  f.machine.out_byte(0x3C8, 0);
-  for (int i = 0; i < 768; ++i) f.machine.out_byte(0x3C9, 42);
+  f.machine.out_byte(kDacWriteIndex, 0);
+  for (int i = 0; i < 768; ++i) f.machine.out_byte(kDacData, 42);
   PortRecorder recorder(f.machine);
   load_cube_palette(f.machine);
-  EXPECT_EQ(recorder.writes_to(0x3C8), (std::vector<std::uint16_t>{16, 230}));
-  EXPECT_EQ(recorder.writes_to(0x3C9).size(), 3u * (30 + 64 + 25));
+  EXPECT_EQ(recorder.writes_to(kDacWriteIndex), (std::vector<std::uint16_t>{16, 230}));
+  EXPECT_EQ(recorder.writes_to(kDacData).size(), 3u * (30 + 64 + 25));
   const auto dac = read_dac(f.machine);
   for (int i = 16; i <= 45; ++i) EXPECT_EQ(colour(dac, i), (std::array<int, 3>{0, 0, 15})) << i;
   EXPECT_EQ(colour(dac, 46), (std::array<int, 3>{3, 0, 15}));

@@ -2,71 +2,15 @@
 // timing and the scan-line accurate picture.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
+#include "vga/adapter/ports.h"
+#include "vga/palette.h"
+#include "vga/registers.h"
 #include "vga_fixture.h"
 
 namespace {
-
-// The register writes the show's VGA routines make, written out here so that
-// the model's tests need none of the show's code.
-
-// Returns at the start of the next vertical retrace (a whole frame later
-// when called during one).
-void wait_retrace(pc::Machine& m) {
-  while (m.in_byte(pc::Vga::kInputStatus1) & pc::Vga::kVerticalRetrace) m.idle_until_event();
-  while (!(m.in_byte(pc::Vga::kInputStatus1) & pc::Vga::kVerticalRetrace)) m.idle_until_event();
-}
-
-// One DAC colour: write index, then red, green and blue (6 bits each).
-void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  m.out_byte(0x3C8, static_cast<std::uint8_t>(index));
-  m.out_byte(0x3C9, red);
-  m.out_byte(0x3C9, green);
-  m.out_byte(0x3C9, blue);
-}
-
-// Border colour (attribute register 0x11), leaving the display on; reads
-// input status 1 first to put the attribute controller in its index state.
-void set_overscan(pc::Machine& m, std::uint8_t colour) {
-  m.in_byte(0x3DA);
-  m.out_byte(0x3C0, 0x31);
-  m.out_byte(0x3C0, colour);
-}
-
-// Attribute palette entries 0..15 = 0..15, then the display back on.
-void reset_attribute_palette(pc::Machine& m) {
-  m.in_byte(0x3DA);
-  for (std::uint8_t i = 0; i < 16; ++i) {
-    m.out_byte(0x3C0, i);
-    m.out_byte(0x3C0, i);
-  }
-  m.out_byte(0x3C0, 0x20);
-}
-
-// Map mask = mask, enable set/reset = mask, set/reset = value.
-void set_write_planes(pc::Machine& m, std::uint8_t mask, std::uint8_t value) {
-  m.out_byte(0x3C4, 0x02);
-  m.out_byte(0x3C5, mask);
-  m.out_byte(0x3CE, 0x01);
-  m.out_byte(0x3CF, mask);
-  m.out_byte(0x3CE, 0x00);
-  m.out_byte(0x3CF, value);
-}
-
-// Graphics controller bit mask.
-void set_bit_mask(pc::Machine& m, std::uint8_t mask) {
-  m.out_byte(0x3CE, 0x08);
-  m.out_byte(0x3CF, mask);
-}
-
-// Display start (CRTC 0x0C high byte, 0x0D low byte).
-void set_start_address(pc::Machine& m, std::uint16_t address) {
-  m.out_byte(0x3D4, 0x0C);
-  m.out_byte(0x3D5, static_cast<std::uint8_t>(address >> 8));
-  m.out_byte(0x3D4, 0x0D);
-  m.out_byte(0x3D5, static_cast<std::uint8_t>(address));
-}
 
 constexpr std::uint32_t rgb6(int r, int g, int b) {
   return static_cast<std::uint32_t>((((r << 2) | (r >> 4)) << 16) | (((g << 2) | (g >> 4)) << 8) | ((b << 2) | (b >> 4)));
@@ -98,7 +42,7 @@ TEST(VgaMemory, Chain4PutsPixelXOnPlaneXMod4AtTheWholeAddress) {
 
 TEST(VgaMemory, UnchainedWritesEveryPlaneInTheMapMaskAndReadsTheSelectedOne) {
   VgaMachine f(0x13);
-  set_unchained_320x240(f.machine);
+  program_unchained_320x240(f.machine);
   f.machine.out_word(0x3C4, 0x0F02);
   f.machine.video_write(100, 0xAB);
   for (int p = 0; p < 4; ++p) EXPECT_EQ(f.vga().memory.plane_byte(p, 100), 0xAB) << p;
@@ -142,6 +86,74 @@ TEST(VgaMemory, PlanarSetResetWithBitMaskKeepsTheOtherPixelsThroughTheLatches) {
   EXPECT_EQ(f.vga().memory.plane_byte(1, 41), 0x00);
 }
 
+// One planar write in mode 0x0D after a read: the read loads all four
+// latches, the write combines set/reset, the CPU byte and the latches under
+// the bit mask in the planes of the map mask. Offset 40 holds
+// {0F, 33, 81, C3} in planes 0..3, offset 8040 {F0, CC, 7E, 3C}.
+struct PlanarWriteCase {
+  const char* name;
+  std::uint32_t read_offset;  // where the latches are loaded
+  std::uint8_t map_mask, enable_set_reset, set_reset, bit_mask, cpu;
+  std::array<std::uint8_t, 4> planes;  // offset 8040 afterwards
+};
+
+class PlanarWriteTest : public testing::TestWithParam<PlanarWriteCase> {};
+
+TEST_P(PlanarWriteTest, CombinesSetResetCpuByteAndLatchesUnderTheBitMask) {
+  const PlanarWriteCase& c = GetParam();
+  VgaMachine f(0x0D);
+  const std::uint8_t latched[4] = {0x0F, 0x33, 0x81, 0xC3}, written[4] = {0xF0, 0xCC, 0x7E, 0x3C};
+  for (int p = 0; p < 4; ++p) {
+    f.vga().memory.poke(p, 40, latched[p]);
+    f.vga().memory.poke(p, 8040, written[p]);
+  }
+  set_write_planes(f.machine, c.enable_set_reset, c.set_reset);
+  f.machine.out_word(0x3C4, static_cast<std::uint16_t>(c.map_mask << 8 | 0x02));
+  set_bit_mask(f.machine, c.bit_mask);
+  f.machine.video_read(c.read_offset);
+  f.machine.video_write(8040, c.cpu);
+  for (int p = 0; p < 4; ++p) EXPECT_EQ(f.vga().memory.plane_byte(p, 8040), c.planes[p]) << "plane " << p;
+  EXPECT_EQ(f.vga().memory.plane_byte(3, 40), 0xC3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteMode0, PlanarWriteTest,
+    testing::Values(
+        PlanarWriteCase{"set_reset_sets_one_pixel_of_plane_2", 8040, 0x04, 0x04, 0x04, 0x80, 0x00, {0xF0, 0xCC, 0xFE, 0x3C}},
+        PlanarWriteCase{"set_reset_zero_clears_a_plane_whatever_the_byte", 8040, 0x04, 0x04, 0x00, 0xFF, 0xFF,
+                        {0xF0, 0xCC, 0x00, 0x3C}},
+        PlanarWriteCase{"set_reset_sets_one_pixel_of_plane_3", 8040, 0x08, 0x08, 0x08, 0x01, 0x00, {0xF0, 0xCC, 0x7E, 0x3D}},
+        PlanarWriteCase{"planes_outside_enable_take_the_cpu_byte", 8040, 0x0C, 0x04, 0x04, 0xFF, 0x5A,
+                        {0xF0, 0xCC, 0xFF, 0x5A}},
+        PlanarWriteCase{"set_reset_value_without_enable_is_ignored", 8040, 0x08, 0x00, 0x08, 0xFF, 0x21,
+                        {0xF0, 0xCC, 0x7E, 0x21}},
+        PlanarWriteCase{"plain_byte_to_two_planes", 8040, 0x0C, 0x00, 0x00, 0xFF, 0x99, {0xF0, 0xCC, 0x99, 0x99}},
+        // The pixels the bit mask keeps come from the latches, loaded by the
+        // last read wherever it was, not from the address written.
+        PlanarWriteCase{"latches_come_from_the_last_read", 40, 0x08, 0x08, 0x08, 0x10, 0x00, {0xF0, 0xCC, 0x7E, 0xD3}},
+        PlanarWriteCase{"bit_mask_zero_writes_the_latches_back", 40, 0x0F, 0x00, 0x00, 0x00, 0xFF,
+                        {0x0F, 0x33, 0x81, 0xC3}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(VgaPicture, PlanarPagesFlipByTheStartAddress) {
+  VgaMachine f(0x0D);
+  reset_attribute_palette(f.machine);
+  set_colour(f.machine, 1, 0, 63, 0);
+  set_colour(f.machine, 8, 63, 0, 0);
+  f.vga().memory.poke(0, 0, 0x80);     // page 0, pixel (0, 0): colour 1
+  f.vga().memory.poke(3, 8000, 0x40);  // page 1, pixel (1, 0): colour 8
+  set_start_address(f.machine, 8000);
+  f.next_frame();  // the start address is taken at the start of a frame
+  const pc::Frame& second = f.next_frame();
+  EXPECT_EQ(second.active_at(0, 0), rgb6(0, 0, 0));
+  EXPECT_EQ(second.active_at(1, 0), rgb6(63, 0, 0));
+  set_start_address(f.machine, 0);
+  f.next_frame();
+  const pc::Frame& first = f.next_frame();
+  EXPECT_EQ(first.active_at(0, 0), rgb6(0, 63, 0));
+  EXPECT_EQ(first.active_at(1, 0), rgb6(0, 0, 0));
+}
+
 TEST(VgaMemory, PlanarPixelsShowThroughTheAttributePalette) {
   VgaMachine f(0x0D);
   reset_attribute_palette(f.machine);
@@ -172,7 +184,7 @@ TEST(VgaMemory, BlockCopiesMatchByteWritesWhateverTheRegisters) {
   for (const Setup& setup : setups) {
     VgaMachine blocks(0x13), singles(0x13);
     for (VgaMachine* f : {&blocks, &singles}) {
-      if (setup.unchained) set_unchained_320x240(f->machine);
+      if (setup.unchained) program_unchained_320x240(f->machine);
       for (std::uint16_t r : setup.registers) f->machine.out_word((r & 0xFF) == 0x02 ? 0x3C4 : 0x3CE, r);
     }
     blocks.machine.video_write_block(123, bytes.data(), bytes.size());
@@ -259,7 +271,7 @@ TEST(VgaTiming, FrameRatesComeFromTheRegisters) {
                         {"0x13 at 28 MHz", 0x13, false, 0x67, 78.849, 400, 200}};
   for (const Case& c : cases) {
     VgaMachine f(c.mode);
-    if (c.unchained) set_unchained_320x240(f.machine);
+    if (c.unchained) program_unchained_320x240(f.machine);
     if (c.misc != 0) f.machine.out_byte(0x3C2, c.misc);
     wait_retrace(f.machine);
     const pc::Nanos first = f.machine.now();
@@ -274,7 +286,7 @@ TEST(VgaTiming, FrameRatesComeFromTheRegisters) {
 
 TEST(VgaTiming, A525LineVerticalTotalRunsAt5994Hz) {
   VgaMachine f(0x13);
-  set_unchained_320x240(f.machine);
+  program_unchained_320x240(f.machine);
   f.machine.out_word(0x3D4, 0x2C11);  // unprotect, as the set leaves registers 0..7 protected
   f.machine.out_word(0x3D4, 0x0B06);
   EXPECT_NEAR(f.vga().timing().frame_hz(), 59.94, 0.01);
@@ -305,7 +317,7 @@ TEST(VgaTiming, CrtcProtectBitGuardsTheTimingRegisters) {
 
 TEST(VgaPicture, StartAddressScrollsTheUnchainedScreen) {
   VgaMachine f(0x13);
-  set_unchained_320x240(f.machine);
+  program_unchained_320x240(f.machine);
   set_colour(f.machine, 9, 0, 63, 0);
   f.machine.out_word(0x3C4, 0x0F02);
   for (int x = 0; x < 80; ++x) f.machine.video_write(80 * 300 + x, 9);  // line 300

@@ -4,6 +4,7 @@
 
 #include "machine_fixture.h"
 #include "vga/adapter/adapter.h"
+#include "vga/registers.h"
 
 struct VgaMachine : FreshMachine {
   explicit VgaMachine(std::uint8_t mode = 0x13) : FreshMachine(no_card()) { machine.set_video_mode(mode); }
@@ -21,15 +22,3 @@ struct VgaMachine : FreshMachine {
     return vga().shown_frame();
   }
 };
-
-// The opening scene's 320 x 240 unchained register set, written from mode 0x13.
-inline void set_unchained_320x240(pc::Machine& m) {
-  m.out_word(0x3C4, 0x0100);
-  m.out_byte(0x3C2, 0xE3);
-  m.out_word(0x3C4, 0x0300);
-  m.out_word(0x3C4, 0x0604);
-  m.out_byte(0x3D4, 0x11);
-  m.out_byte(0x3D5, m.in_byte(0x3D5) & 0x7F);
-  const std::uint16_t regs[] = {0x0D06, 0x3E07, 0x4109, 0xEA10, 0xAC11, 0xDF12, 0x0014, 0xE715, 0x0616, 0xE317};
-  for (std::uint16_t r : regs) m.out_word(0x3D4, r);
-}

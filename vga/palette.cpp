@@ -1,6 +1,6 @@
 #include "vga/palette.h"
 
-#include "vga/ports.h"
+#include "vga/adapter/ports.h"
 
 using vga_port::kDacData;
 using vga_port::kDacReadIndex;

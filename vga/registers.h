@@ -16,6 +16,10 @@ bool in_vertical_retrace(pc::Machine& m);
 // Returns at the start of the next vertical retrace (a whole frame later
 // when called during one).
 void wait_retrace(pc::Machine& m);
+// Returns once the vertical retrace is over (at once outside one).
+void wait_retrace_end(pc::Machine& m);
+// Returns once a vertical retrace runs (at once inside one).
+void wait_retrace_start(pc::Machine& m);
 // Border colour: attribute register 0x11, leaving the display on.
 void set_overscan(pc::Machine& m, std::uint8_t colour);
 // Attribute palette entries 0..15 = 0..15, then the display back on.
@@ -24,5 +28,8 @@ void reset_attribute_palette(pc::Machine& m);
 void set_write_planes(pc::Machine& m, std::uint8_t mask, std::uint8_t value);
 // Graphics controller bit mask.
 void set_bit_mask(pc::Machine& m, std::uint8_t mask);
+// Turns mode 0x13 into the unchained 320 x 240 mode: 25 MHz dot clock,
+// chain-4 off, 240 doubled lines at 60 Hz, 80 bytes per line.
+void program_unchained_320x240(pc::Machine& m);
 // Display start (CRTC 0x0C high byte, 0x0D low byte).
 void set_start_address(pc::Machine& m, std::uint16_t address);

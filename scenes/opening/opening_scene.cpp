@@ -4,7 +4,7 @@
 #include "shell/show.h"
 #include "shell/video_mode.h"
 #include "vga/palette.h"
-#include "vga/ports.h"
+#include "vga/adapter/ports.h"
 #include "vga/registers.h"
 
 using namespace vga_port;
@@ -22,11 +22,6 @@ constexpr std::uint16_t kRestingStart = 19200;  // line 240
 constexpr int kColoursShown = 255;              // colour 255 stays black
 constexpr std::uint8_t kBackground = 7;
 constexpr std::uint8_t kBlack[3] = {0, 0, 0};
-
-// CRTC register and value, in the order they are written: 240 doubled
-// lines of 320 pixels at 60 Hz, byte addressing, 80 bytes per line.
-constexpr std::uint8_t kCrtc320x240[][2] = {{0x06, 0x0D}, {0x07, 0x3E}, {0x09, 0x41}, {0x10, 0xEA}, {0x11, 0xAC},
-                                            {0x12, 0xDF}, {0x14, 0x00}, {0x15, 0xE7}, {0x16, 0x06}, {0x17, 0xE3}};
 
 void fill_planes(pc::Machine& m, std::uint32_t bytes, std::uint8_t colour) {
   set_map_mask(m, kAllPlanes);
@@ -52,13 +47,7 @@ std::uint16_t eased_start(const OpeningState& s, int i) {
 
 void set_mode_320x240(pc::Machine& m) {
   set_video_mode(m, kChunkyMode);
-  write_indexed(m, kSequencerIndex, kSequencerData, 0x00, 0x01);  // synchronous reset
-  m.out_byte(kMiscOutput, 0xE3);                                  // 25 MHz dot clock, 480-line sync
-  write_indexed(m, kSequencerIndex, kSequencerData, 0x00, 0x03);  // run
-  write_indexed(m, kSequencerIndex, kSequencerData, 0x04, 0x06);  // chain-4 and odd/even off
-  m.out_byte(kCrtcIndex, 0x11);
-  m.out_byte(kCrtcData, m.in_byte(kCrtcData) & 0x7F);  // unprotect registers 0..7
-  for (const auto& [reg, value] : kCrtc320x240) write_indexed(m, kCrtcIndex, kCrtcData, reg, value);
+  program_unchained_320x240(m);
   fill_planes(m, kClearBytes, 0);
   black_palette(m);
 }

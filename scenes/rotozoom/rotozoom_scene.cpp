@@ -12,7 +12,7 @@
 #include "shell/show.h"
 #include "shell/video_mode.h"
 #include "vga/palette.h"
-#include "vga/ports.h"
+#include "vga/adapter/ports.h"
 #include "vga/registers.h"
 
 using namespace vga_port;

@@ -12,7 +12,7 @@
 #include "shell/show.h"
 #include "shell/time_base.h"
 #include "vga/palette.h"
-#include "vga/ports.h"
+#include "vga/adapter/ports.h"
 
 using namespace vga_port;
 

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "tools/tool_main.h"
+
 namespace {
 
 int fail(int line, const std::string& message) {
@@ -16,7 +18,7 @@ int fail(int line, const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int font_art(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: font_art INPUT.txt OUTPUT.cpp\n");
     return 2;
@@ -60,6 +62,11 @@ int main(int argc, char** argv) {
     out << "  // " << c << '\n';
   }
   out << "};\n";
-  std::ofstream(argv[2]) << out.str();
+  std::ofstream file(argv[2]);
+  file << out.str();
+  file.close();
+  if (!file) return fail(0, std::string("cannot write ") + argv[2]);
   return 0;
 }
+
+int main(int argc, char** argv) { return run_tool("font_art", font_art, argc, argv); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <iterator>
@@ -49,6 +50,10 @@ int play(int argc, char** argv) {
   if (path.empty()) return usage_error("no module given");
 
   std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_directory(path)) {
+    std::fprintf(stderr, "tessera-modplay: '%s' is a folder, not a module\n", path.c_str());
+    return 1;
+  }
   if (!in) {
     std::fprintf(stderr, "tessera-modplay: cannot read '%s'\n", path.c_str());
     return 1;

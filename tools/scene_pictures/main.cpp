@@ -1,5 +1,5 @@
-// Makes the pictures of the opening and rotating-picture scenes and writes
-// them as a C++ source of ColoRIX images; optionally PNG previews too.
+// Makes the scenes' pictures and writes them as a C++ source of ColoRIX
+// images; optionally PNG previews too.
 //   scene_pictures LETTERS.txt OUT.cpp [PREVIEW_DIR]
 #include <cstdio>
 #include <exception>
@@ -31,7 +31,10 @@ int main(int argc, char** argv) {
       IndexedPicture picture;
     } pictures[] = {{"OpeningPicture1", make_opening_picture1(fonts)},
                     {"OpeningPicture2", make_opening_picture2(fonts)},
-                    {"RotoPictureImage", make_roto_picture()}};
+                    {"RotoPictureImage", make_roto_picture()},
+                    {"RingBitmapImage", make_ring_picture()},
+                    {"PatternPicture", make_pattern_texture()},
+                    {"EmblemPicture", make_emblem_image()}};
     std::ofstream out(argv[2]);
     out << "// Made by tools/scene_pictures; do not edit.\n#include \"scene_pictures/scene_pictures.h\"\n\n";
     for (const auto& p : pictures) write_array(out, p.name, p.picture);

@@ -1,4 +1,4 @@
-// The three pictures the first two scenes show.
+// The pictures the scenes show.
 #pragma once
 
 #include <map>
@@ -16,3 +16,13 @@ IndexedPicture make_opening_picture2(const std::map<std::string, LetterSet>& fon
 // 128 x 128, seamless when tiled: a stone mosaic; colours 1..69, grout 255,
 // colour 0 black and unused.
 IndexedPicture make_roto_picture();
+// 112 x 112: four concentric rings round a central dot, ink in rows and
+// columns 12..100; pixels 0 (background) and 1 (ink). The show uses only
+// the pixels; the palette is for looking at it.
+IndexedPicture make_ring_picture();
+// 256 x 128, seamless when tiled: soft shapes on a 32-texel grid, values
+// 0..31 (colour components for the closing scene's panel), mostly 0.
+IndexedPicture make_pattern_texture();
+// 40 x 42: the group's emblem, a sprouting seed in a ring, ink 0x70 on
+// background 0x71 in rows 0..39; rows 40 and 41 background.
+IndexedPicture make_emblem_image();

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <numbers>
 
-int main(int argc, char** argv) {
+#include "tools/tool_main.h"
+
+int sine_table(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: sine_table OUTPUT.cpp\n");
     return 2;
@@ -20,5 +22,12 @@ int main(int argc, char** argv) {
         << (i % 16 == 15 ? "\n" : "");
   }
   out << "};\n";
-  return out ? 0 : 1;
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "sine_table: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
 }
+
+int main(int argc, char** argv) { return run_tool("sine_table", sine_table, argc, argv); }

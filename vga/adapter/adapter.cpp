@@ -6,26 +6,15 @@
 
 #include "platform/machine.h"
 #include "vga/adapter/bios_modes.h"
+#include "vga/adapter/ports.h"
 #include "vga/adapter/raster.h"
 
 namespace pc {
 
 namespace {
 
-constexpr std::uint16_t kAttribute = 0x3C0;
-constexpr std::uint16_t kAttributeRead = 0x3C1;
-constexpr std::uint16_t kMiscWrite = 0x3C2;  // reads: input status 0
-constexpr std::uint16_t kSequencerIndex = 0x3C4;
-constexpr std::uint16_t kSequencerData = 0x3C5;
-constexpr std::uint16_t kPelMask = 0x3C6;
-constexpr std::uint16_t kDacReadIndex = 0x3C7;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kMiscRead = 0x3CC;
-constexpr std::uint16_t kGraphicsIndex = 0x3CE;
-constexpr std::uint16_t kGraphicsData = 0x3CF;
-constexpr std::uint16_t kCrtcIndex = 0x3D4;
-constexpr std::uint16_t kCrtcData = 0x3D5;
+using namespace vga_port;
+
 constexpr std::uint32_t kWindowBytes = 0x10000;
 
 }  // namespace
@@ -273,7 +262,7 @@ void Vga::write_attribute(std::uint8_t value) {
 void Vga::write(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case kAttribute: return write_attribute(value);
-    case kMiscWrite:
+    case kMiscOutput:
       catch_up();
       misc_output = value;
       return retime();
@@ -312,7 +301,7 @@ std::uint8_t Vga::read(std::uint16_t port) {
   switch (port) {
     case kAttribute: return attribute.read_index();
     case kAttributeRead: return attribute.read_data();
-    case kMiscWrite: return 0x00;
+    case kMiscOutput: return 0x00;
     case kSequencerIndex: return sequencer.index;
     case kSequencerData: return sequencer.read_data();
     case kPelMask: return dac.pel_mask;

@@ -27,11 +27,6 @@ class Machine;
 
 class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
  public:
-  static constexpr std::uint16_t kFirstPort = 0x3C0;
-  static constexpr std::uint16_t kLastPort = 0x3DA;
-  static constexpr std::uint16_t kInputStatus1 = 0x3DA;
-  static constexpr std::uint8_t kVerticalRetrace = 0x08;  // input status 1 bit 3
-  static constexpr std::uint8_t kDisplayDisabled = 0x01;  // input status 1 bit 0
   static constexpr int kBorder = 8;  // border pixels left and right
 
   explicit Vga(Machine& machine);

@@ -1,0 +1,3 @@
+#include "assets/caption/caption.h"
+
+const char Caption[16] = "Until next time";
