@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "block_picture/block_picture.h"
@@ -12,6 +13,7 @@
 #include "platform/pit.h"
 #include "port_recorder.h"
 #include "scenes/torus/torus_scene.h"
+#include "scenes/twin_cubes/twin_cubes_scene.h"
 #include "scenes/twin_cubes/cubes.h"
 #include "started_show.h"
 #include "vga/adapter/ports.h"
@@ -155,5 +157,42 @@ TEST_F(TorusShow, WholeSceneEndsBlackWithTheTimerAt18Hz) {
   EXPECT_EQ(f.machine.pit.reload(), 65536u);
   EXPECT_EQ(f.machine.extender.get_irq_vector(0), pc::irq_handler<tick_handler>(f.show));
 }
+
+// Every allocation of the two scenes' set-ups ends the show through the
+// fatal path when the pools run out, the first ones included.
+struct OutOfMemoryCase {
+  const char* name;
+  void (*scene)(Show& show);
+  std::uint32_t bytes_left;  // in the high pool after the mark; the low pool is full
+};
+
+void PrintTo(const OutOfMemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class OutOfMemory : public testing::TestWithParam<OutOfMemoryCase> {};
+
+TEST_P(OutOfMemory, EndsTheShowWithTheFatalMessage) {
+  StartedShow f;
+  pc::MemoryPools& pools = f.machine.extender.pools;
+  pools.low_end = pools.low_current;
+  pools.high_end = pools.high_current + GetParam().bytes_left;
+  int code = -1;
+  try {
+    play_scene(f.show, GetParam().name, GetParam().scene);
+  } catch (const pc::ExtenderExit& e) {
+    code = e.code;
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(f.console.find("Couldn't allocate memory for program!"), std::string::npos);
+  EXPECT_EQ(f.machine.video_mode(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetUp, OutOfMemory,
+    testing::Values(OutOfMemoryCase{"TwinCubeRevealCounters", twin_cube_scene, 0},
+                    OutOfMemoryCase{"TwinCubeRingBuffers", twin_cube_scene, 5 * 33792},
+                    OutOfMemoryCase{"TorusPalettes", torus_scene, 1000},
+                    OutOfMemoryCase{"TorusBackBuffer", torus_scene, 2 * 768 + 40000},
+                    OutOfMemoryCase{"TorusWorkBuffers", torus_scene, 2 * 768 + 0x9E70 + 2 * 0xF000}),
+    [](const testing::TestParamInfo<OutOfMemoryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
