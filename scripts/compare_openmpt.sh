@@ -25,37 +25,44 @@ command -v openmpt123 >/dev/null || have_theirs=0
 tmp=$(mktemp -d -p "$( [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")")
 trap 'rm -rf "$tmp"' EXIT
 
-# Best wall time of $runs runs of a command, in seconds (the shell's own
-# timer: no process of its own in the measurement).
-best_time() {
-  local best="" t
+# Best wall time and best processor time (user + system) of $runs runs of a
+# command, in seconds, by the shell's own timer: no process of its own in
+# the measurement. On a shared machine the processor time is the steadier.
+best_times() {
+  local best_wall="" best_cpu="" wall cpu
   for _ in $(seq "$runs"); do
     # Each run writes a new file: freeing the last one's pages is no player's work.
     rm -f "$tmp"/*.wav
-    t=$( { TIMEFORMAT=%R; time "$@" >/dev/null 2>&1; } 2>&1 )
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+    read -r wall cpu < <( { TIMEFORMAT='%R %U %S'; time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ print $1, $2 + $3 }')
+    if [ -z "$best_wall" ] || awk -v t="$wall" -v b="$best_wall" 'BEGIN { exit !(t < b) }'; then best_wall=$wall; fi
+    if [ -z "$best_cpu" ] || awk -v t="$cpu" -v b="$best_cpu" 'BEGIN { exit !(t < b) }'; then best_cpu=$cpu; fi
   done
-  echo "$best"
+  echo "$best_wall $best_cpu"
 }
 
-printf "%-16s %9s %16s %16s %7s\n" module seconds "tessera-modplay" "openmpt123" ratio
+printf "%-15s %7s  %-27s  %-27s  %s\n" "" "" "tessera-modplay" "openmpt123" "ratio"
+printf "%-15s %7s  %13s %13s  %13s %13s  %6s %6s\n" module seconds "x real, wall" "x real, cpu" "x real, wall" "x real, cpu" wall cpu
 for name in tessera-plain busy one_order jump_back; do
   module="$tmp/$name.mod"
   cp "$build/modules/$name.mod" "$module"
-  ours=$(best_time "$build/tools/modplay/tessera-modplay" "$module" --wav "$tmp/ours.wav" --seconds "$seconds")
+  read -r ours_wall ours_cpu < <(best_times "$build/tools/modplay/tessera-modplay" "$module" --wav "$tmp/ours.wav" --seconds "$seconds")
+  "$build/tools/modplay/tessera-modplay" "$module" --wav "$tmp/ours.wav" --seconds "$seconds"
   ours_len=$(soxi -D "$tmp/ours.wav")
+  theirs_wall=0 theirs_cpu=0 theirs_len=0
   if [ $have_theirs = 1 ]; then
     # --render writes MODULE.wav beside the module.
-    theirs=$(best_time openmpt123 --quiet --force --render --filter 2 --samplerate 44100 --no-float --dither 0 \
+    theirs=(openmpt123 --quiet --force --render --filter 2 --samplerate 44100 --no-float --dither 0
       --channels 2 --tempo 1.2 --repeat -1 --end-time "$seconds" "$module")
+    read -r theirs_wall theirs_cpu < <(best_times "${theirs[@]}")
+    "${theirs[@]}" >/dev/null 2>&1
     theirs_len=$(soxi -D "$module.wav")
-  else
-    theirs=0 theirs_len=0
   fi
-  awk -v n="$name" -v s="$seconds" -v o="$ours" -v ol="$ours_len" -v t="$theirs" -v tl="$theirs_len" 'BEGIN {
-    ours = ol / o
-    if (t > 0) { theirs = tl / t; printf "%-16s %9.1f %14.0f x %14.0f x %7.2f\n", n, ol, ours, theirs, ours / theirs }
-    else printf "%-16s %9.1f %14.0f x %16s %7s\n", n, ol, ours, "-", "-"
-    if (t > 0 && (tl - ol > 0.5 || ol - tl > 0.5)) printf "  (the two outputs differ in length: %.2f s and %.2f s)\n", ol, tl
-  }'
+  awk -v n="$name" -v ol="$ours_len" -v ow="$ours_wall" -v oc="$ours_cpu" -v tl="$theirs_len" -v tw="$theirs_wall" -v tc="$theirs_cpu" '
+    function rate(len, t) { return t > 0 ? len / t : 0 }
+    BEGIN {
+      printf "%-15s %7.1f  %13.0f %13.0f", n, ol, rate(ol, ow), rate(ol, oc)
+      if (tl > 0) printf "  %13.0f %13.0f  %6.2f %6.2f\n", rate(tl, tw), rate(tl, tc), rate(ol, ow) / rate(tl, tw), rate(ol, oc) / rate(tl, tc)
+      else printf "  %13s %13s  %6s %6s\n", "-", "-", "-", "-"
+      if (tl > 0 && (tl - ol > 0.5 || ol - tl > 0.5)) printf "  (the two outputs differ in length: %.2f s and %.2f s)\n", ol, tl
+    }'
 done
