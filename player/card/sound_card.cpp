@@ -156,8 +156,10 @@ void SoundCard::reset() {
 }
 
 std::uint8_t SoundCard::read(std::uint16_t port) {
-  catch_up(machine_.now());
-  switch (offset(port)) {
+  // Only the register reads observe the voices: the output is rendered up to now first.
+  const int at = offset(port);
+  if (at == kDataLow || at == kDataHigh) catch_up(machine_.now());
+  switch (at) {
     case kIrqStatus: return timer_.status();
     case kTimerSelect: return timer_.pending() ? 0xC0 : 0x00;
     case kVoiceSelect: return voice_select_;
@@ -179,8 +181,11 @@ std::uint16_t SoundCard::read16(std::uint16_t port) {
 }
 
 void SoundCard::write(std::uint16_t port, std::uint8_t value) {
-  catch_up(machine_.now());
-  switch (offset(port)) {
+  // Only writes that change the sound need the output rendered up to now
+  // first; selects, the low data byte, the timer and the latches do not.
+  const int at = offset(port);
+  if (at == kMixControl || at == kDataHigh || at == kMemoryData) catch_up(machine_.now());
+  switch (at) {
     case kMixControl: mix_control_ = value; break;
     case kTimerSelect: adlib_select_ = value; break;
     case kTimerData:
