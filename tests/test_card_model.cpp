@@ -248,6 +248,55 @@ TEST(CardOutput, FramesComeOutInTimeOrder) {
   }
 }
 
+// A constant sample looping hard left, then a pan write through the 8-bit
+// data port: every frame before the write's time is left only, every frame
+// after it right only.
+TEST(CardOutput, ARegisterWriteTakesEffectFromItsOwnFrame) {
+  CardMachine f;
+  CollectSink sink;
+  f.card.set_output(&sink, 64);
+  f.poke(0, std::vector<std::int8_t>(64, 100));
+  f.machine.out_byte(0x220, 0x09);
+  f.run_synth();
+  f.select(0);
+  f.address(0x0A, 0);
+  f.address(0x02, 0);
+  f.address(0x04, 60);
+  f.reg16(0x09, 0xFFF0);
+  f.reg8(0x0C, 0);
+  f.reg16(0x01, 1024);
+  f.reg8(0x00, 0x08);  // looping
+  f.wait(pc::kNanosPerSecond / 1000 + 7'000);
+  f.reg8(0x0C, 15);
+  const auto switched = static_cast<std::size_t>(pc::ticks_at(f.machine.now(), pc::SoundCard::kOutputHz));
+  f.wait(pc::kNanosPerSecond / 1000);
+  f.card.catch_up(f.machine.now());
+  ASSERT_GT(sink.samples.size() / 2, switched + 10);
+  for (std::size_t k = 10; k < sink.samples.size() / 2; ++k) {
+    const bool right = k >= switched;
+    EXPECT_EQ(sink.samples[2 * k] != 0, !right) << "frame " << k << ", the write at frame " << switched;
+    EXPECT_EQ(sink.samples[2 * k + 1] != 0, right) << "frame " << k;
+  }
+}
+
+// An 8-bit read of the current address sees where the voice is now, however
+// long the card has gone without an access.
+TEST(CardVoice, AnEightBitAddressReadSeesTheVoiceMoveOn) {
+  CardMachine f;
+  f.run_synth();
+  f.select(0);
+  f.address(0x0A, 0);
+  f.address(0x02, 0);
+  f.address(0x04, 0xFFFF);
+  f.reg16(0x01, 1000);  // a little under a sample a frame: the fraction moves
+  f.reg8(0x00, 0x00);
+  f.machine.out_byte(CardMachine::kBase + 0x103, 0x8B);  // current address, low half
+  const std::uint8_t before = f.machine.in_byte(CardMachine::kBase + 0x104);
+  f.wait(pc::kNanosPerSecond / 1000);
+  const std::uint8_t after = f.machine.in_byte(CardMachine::kBase + 0x104);
+  EXPECT_NE(after, before);  // the low byte: the fraction, 44 frames on
+}
+
 // A run of frames mixed in one call (four frames at a time where it can)
 // sums exactly what the same frames mixed one by one do, for slow and fast
 // pitches, looping and stopping voices, ramps and pans.
