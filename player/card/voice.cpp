@@ -104,59 +104,94 @@ __attribute__((target("avx2"), always_inline)) inline EightLanes eight_lanes(std
 
 // Interpolates eight frames from their (a, b) pairs, widened to 16-bit lanes
 // a0 b0 ... a7 b7, adds them to the accumulators and moves the lanes on.
+// Masked, only the lanes set in `mask` touch the accumulators: the last,
+// short octet of a run.
+template <bool kMasked>
 __attribute__((target("avx2"), always_inline)) inline void mix_eight(EightLanes& lanes, __m128i pair_bytes, std::int32_t* left,
-                                                                     std::int32_t* right) {
+                                                                     std::int32_t* right, __m256i mask) {
   const __m256i pairs = _mm256_cvtepi8_epi16(pair_bytes);
   const __m256i frac = _mm256_and_si256(lanes.positions, _mm256_set1_epi32((1 << kFractionBits) - 1));
   const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(1 << kFractionBits), frac), _mm256_slli_epi32(frac, 16));
   const __m256i s = _mm256_madd_epi16(pairs, weights);
-  auto* l = reinterpret_cast<__m256i*>(left);
-  auto* r = reinterpret_cast<__m256i*>(right);
-  _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_srai_epi32(_mm256_mullo_epi32(s, lanes.gain_left), 15)));
-  _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), _mm256_srai_epi32(_mm256_mullo_epi32(s, lanes.gain_right), 15)));
+  const __m256i add_left = _mm256_srai_epi32(_mm256_mullo_epi32(s, lanes.gain_left), 15);
+  const __m256i add_right = _mm256_srai_epi32(_mm256_mullo_epi32(s, lanes.gain_right), 15);
+  if constexpr (kMasked) {
+    _mm256_maskstore_epi32(left, mask, _mm256_add_epi32(_mm256_maskload_epi32(left, mask), add_left));
+    _mm256_maskstore_epi32(right, mask, _mm256_add_epi32(_mm256_maskload_epi32(right, mask), add_right));
+  } else {
+    auto* l = reinterpret_cast<__m256i*>(left);
+    auto* r = reinterpret_cast<__m256i*>(right);
+    _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), add_left));
+    _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), add_right));
+  }
   lanes.positions = _mm256_add_epi32(lanes.positions, lanes.advance);
 }
 
-// Any pitch: the eight pairs fetched one by one.
+// The lanes below `count` (1..7).
+__attribute__((target("avx2"), always_inline)) inline __m256i first_lanes(int count) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Any pitch: the pairs fetched one by one (past the run's last frame, none).
 __attribute__((target("avx2"))) std::uint32_t mix_eight_at_a_time(const std::int8_t* __restrict memory, std::uint32_t position,
                                                                   std::uint32_t step, std::int32_t gl, std::int32_t gr,
                                                                   std::int32_t* __restrict left, std::int32_t* __restrict right,
-                                                                  int octets) {
+                                                                  int frames) {
   const auto pair_at = [memory](std::uint32_t p) {
     std::uint16_t ab;  // byte a, then byte b
     std::memcpy(&ab, memory + (p >> kFractionBits), 2);
     return static_cast<std::uint64_t>(ab);
   };
   EightLanes lanes = eight_lanes(position, step, gl, gr);
-  for (int q = 0; q < octets; ++q) {
+  int k = 0;
+  for (; k + 8 <= frames; k += 8) {
     const std::uint32_t p = position;
     const std::uint64_t low = pair_at(p) | pair_at(p + step) << 16 | pair_at(p + 2 * step) << 32 | pair_at(p + 3 * step) << 48;
     const std::uint64_t high =
         pair_at(p + 4 * step) | pair_at(p + 5 * step) << 16 | pair_at(p + 6 * step) << 32 | pair_at(p + 7 * step) << 48;
-    mix_eight(lanes, _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)), left + 8 * q, right + 8 * q);
+    mix_eight<false>(lanes, _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)), left + k, right + k,
+                     __m256i{});
     position += 8 * step;
+  }
+  if (const int tail = frames - k; tail > 0) {
+    std::uint64_t halves[2] = {0, 0};
+    for (int n = 0; n < tail; ++n) halves[n / 4] |= pair_at(position + n * step) << (16 * (n % 4));
+    mix_eight<true>(lanes, _mm_set_epi64x(static_cast<long long>(halves[1]), static_cast<long long>(halves[0])), left + k,
+                    right + k, first_lanes(tail));
+    position += tail * step;
   }
   return position;
 }
 
+// The sample pairs of eight lanes that lie within 16 bytes from `position`:
+// lane k selects bytes (offset, offset + 1) of one 16-byte load.
+__attribute__((target("avx2"), always_inline)) inline __m128i near_pairs(const std::int8_t* memory, const EightLanes& lanes,
+                                                                         std::uint32_t position) {
+  const std::uint32_t base = position >> kFractionBits;
+  const __m256i offsets =
+      _mm256_sub_epi32(_mm256_srli_epi32(lanes.positions, kFractionBits), _mm256_set1_epi32(static_cast<int>(base)));
+  const __m256i selectors = _mm256_add_epi32(_mm256_or_si256(offsets, _mm256_slli_epi32(offsets, 8)), _mm256_set1_epi32(0x100));
+  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(selectors, selectors), 0x08);
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base));
+  return _mm_shuffle_epi8(block, _mm256_castsi256_si128(packed));
+}
+
 // A pitch of at most two samples a frame: the eight frames' pairs lie within
-// 16 bytes, so one load and one byte shuffle fetch them all.
+// 16 bytes, so one load and one byte shuffle fetch them all (card memory's
+// guard bytes cover the load at its last address).
 __attribute__((target("avx2"))) std::uint32_t mix_eight_near(const std::int8_t* __restrict memory, std::uint32_t position,
                                                              std::uint32_t step, std::int32_t gl, std::int32_t gr,
                                                              std::int32_t* __restrict left, std::int32_t* __restrict right,
-                                                             int octets) {
+                                                             int frames) {
   EightLanes lanes = eight_lanes(position, step, gl, gr);
-  const __m256i next_byte = _mm256_set1_epi32(0x100);
-  for (int q = 0; q < octets; ++q) {
-    const std::uint32_t base = position >> kFractionBits;
-    // Byte offsets from base: lane k selects (offset, offset + 1), 0..15.
-    const __m256i offsets =
-        _mm256_sub_epi32(_mm256_srli_epi32(lanes.positions, kFractionBits), _mm256_set1_epi32(static_cast<int>(base)));
-    const __m256i selectors = _mm256_add_epi32(_mm256_or_si256(offsets, _mm256_slli_epi32(offsets, 8)), next_byte);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(selectors, selectors), 0x08);
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base));
-    mix_eight(lanes, _mm_shuffle_epi8(block, _mm256_castsi256_si128(packed)), left + 8 * q, right + 8 * q);
+  int k = 0;
+  for (; k + 8 <= frames; k += 8) {
+    mix_eight<false>(lanes, near_pairs(memory, lanes, position), left + k, right + k, __m256i{});
     position += 8 * step;
+  }
+  if (const int tail = frames - k; tail > 0) {
+    mix_eight<true>(lanes, near_pairs(memory, lanes, position), left + k, right + k, first_lanes(tail));
+    position += tail * step;
   }
   return position;
 }
@@ -171,11 +206,10 @@ std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t positi
   int k = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
   if (kHasAvx2) {
-    k = frames & ~7;
-    position = step <= 2 << kFractionBits ? mix_eight_near(memory, position, step, gl, gr, left, right, frames / 8)
-                                          : mix_eight_at_a_time(memory, position, step, gl, gr, left, right, frames / 8);
+    return step <= 2 << kFractionBits ? mix_eight_near(memory, position, step, gl, gr, left, right, frames)
+                                      : mix_eight_at_a_time(memory, position, step, gl, gr, left, right, frames);
   }
-  const int quads = (frames - k) / 4;
+  const int quads = frames / 4;
   position = mix_four_at_a_time(memory, position, step, gl, gr, left + k, right + k, quads);
   k += 4 * quads;
 #endif
