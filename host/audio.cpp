@@ -128,6 +128,15 @@ void AudioOutput::write(const std::int16_t* frames, std::size_t count) {
   }
 }
 
+void AudioOutput::drain() {
+  if (device_ == 0) return;
+  if (!started_) {
+    started_ = true;
+    sdl_->pause_device(device_, 0);
+  }
+  for (int ms = 0; ms < 1000 && queued_frames() > 0; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void AudioOutput::pause(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
@@ -140,12 +149,12 @@ std::size_t AudioOutput::queued_frames() const {
 
 pc::Nanos AudioOutput::heard_time() const {
   // What the device has taken from the queue, less its own buffer, is heard.
-  const std::int64_t played = frames_written_ - static_cast<std::int64_t>(queued_frames()) - device_frames_;
+  const std::int64_t played = frames_written_.load() - static_cast<std::int64_t>(queued_frames()) - device_frames_;
   return origin_ + pc::time_of_tick(std::max<std::int64_t>(played, 0), pc::SoundCard::kOutputHz);
 }
 
 void AudioPacer::wait(pc::Nanos) {
-  while (output_.queued_frames() > static_cast<std::size_t>(AudioOutput::kLatencyFrames)) {
+  while (!output_.paused() && output_.queued_frames() > static_cast<std::size_t>(AudioOutput::kLatencyFrames)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -3,6 +3,7 @@
 // picture follows the sound without drift.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,9 @@ class AudioOutput : public pc::AudioSink {
   // Virtual time of the sound the speaker plays now.
   pc::Nanos heard_time() const;
   void pause(bool paused);
+  // Waits until the queued sound has been played (a second at most).
+  void drain();
+  bool paused() const { return paused_; }
 
   // Times the queue ran dry while playing: each one a gap in the sound.
   int underruns() const { return underruns_; }
@@ -50,15 +54,15 @@ class AudioOutput : public pc::AudioSink {
   const SdlAudio* sdl_ = nullptr;  // SDL2's audio calls, once opened
   std::uint32_t device_ = 0;
   int device_frames_ = kDeviceFrames;
-  bool started_ = false;
-  bool paused_ = false;
+  std::atomic<bool> started_ = false;
+  std::atomic<bool> paused_ = false;
   pc::Nanos origin_ = 0;
-  std::int64_t frames_written_ = 0;
+  std::atomic<std::int64_t> frames_written_ = 0;  // read by the window's thread
   int underruns_ = 0;
 };
 
 // Holds the machine until the device's queue has drained below the
-// latency; the viewer's clock is the sound heard.
+// latency (not while paused); the viewer's clock is the sound heard.
 class AudioPacer : public Pacer {
  public:
   explicit AudioPacer(AudioOutput& output) : output_(output) {}

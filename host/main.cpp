@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/contact_sheet.h"
@@ -52,6 +53,35 @@ class Progress {
   Clock::time_point start_, shown_;
   bool drawn_ = false;
 };
+
+// The machine runs on a thread of its own, held to the sound; this thread
+// shows its frames when they are due and handles the window.
+int run_in_window(pc::Pc& pc, host::Window& window, host::Presenter& presenter) {
+  int status = host::kExitOk;
+  std::exception_ptr failure;
+  std::thread machine([&] {
+    try {
+      status = host::run_show_on(pc);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    presenter.finish();
+  });
+  bool shown = false;
+  while (!presenter.finished()) {
+    if (!shown && presenter.started()) {
+      window.show();
+      shown = true;
+    }
+    window.poll_events();
+    if (auto frame = presenter.take_due()) window.present(*frame);
+    while (auto title = presenter.take_title()) window.set_title(*title);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  machine.join();
+  if (failure) std::rethrow_exception(failure);
+  return status;
+}
 
 int run(int argc, char** argv) {
   std::string error;
@@ -106,7 +136,7 @@ int run(int argc, char** argv) {
   }
   std::unique_ptr<host::Window> window;
   if (!headless) {
-    window = host::Window::open(machine, error);
+    window = host::Window::open(error);
     if (!window) {
       std::fprintf(stderr, "tessera: %s\n", error.c_str());
       return host::kExitUsage;
@@ -143,15 +173,16 @@ int run(int argc, char** argv) {
 
   host::SceneLog seen;
   std::unique_ptr<host::Presenter> presenter;
+  if (window) {
+    presenter = std::make_unique<host::Presenter>(machine);
+    window->on_esc = [&] { presenter->press_esc(); };
+    window->on_pause = [&](bool paused) { presenter->set_paused(paused); };
+    window->on_step = [&] { presenter->step(); };
+  }
   host::StartGate gate(pc, *options, [&] {
     sound.start(pc, *options, window != nullptr);
     if (recorder) recorder->start(machine.now(), pc.card == nullptr);
-    if (window) {
-      presenter = std::make_unique<host::Presenter>(*window, *sound.pacer(), machine.now());
-      machine.scheduler.add(presenter.get());
-      if (!seen.scenes().empty()) window->set_title(seen.scenes().back().name);
-      window->show();
-    }
+    if (presenter) presenter->start(*sound.pacer());
   });
   machine.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> fields) {
     seen.observe(t, event, fields);
@@ -166,8 +197,7 @@ int run(int argc, char** argv) {
     if (presenter) presenter->submit(frame);
   };
 
-  int status = host::run_show_on(pc);
-  if (presenter) machine.scheduler.remove(presenter.get());
+  int status = window ? run_in_window(pc, *window, *presenter) : host::run_show_on(pc);
   progress.reset();
   if (!gate.opened()) {
     std::fprintf(stderr, "tessera: %s\n", gate.missed(seen).c_str());

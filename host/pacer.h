@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 
 #include "platform/clock.h"
 
@@ -21,7 +22,7 @@ class Pacer {
 };
 
 // The wall clock as the viewer's clock (no sound to follow); virtual time
-// `origin` is the moment the pacer was made.
+// `origin` is the moment the pacer was made. Paused, it holds no one back.
 class WallClockPacer : public Pacer {
  public:
   // How far the machine may run ahead, so each frame is ready when due.
@@ -34,6 +35,7 @@ class WallClockPacer : public Pacer {
 
  private:
   using Clock = std::chrono::steady_clock;
+  mutable std::mutex mutex_;  // the machine's thread pauses, the window's reads
   pc::Nanos origin_;
   Clock::time_point start_;
   bool paused_ = false;

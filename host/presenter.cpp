@@ -1,69 +1,124 @@
 #include "host/presenter.h"
 
 #include <chrono>
-#include <thread>
+
+#include "platform/keyboard.h"
 
 namespace host {
 
+namespace {
+constexpr pc::Nanos kKeyHold = 100'000'000;
+}  // namespace
+
+void Presenter::start(Pacer& pacer) {
+  std::lock_guard lock(mutex_);
+  pacer_ = &pacer;
+  next_ = machine_.now();
+  machine_.scheduler.add(this);
+}
+
+void Presenter::finish() {
+  machine_.scheduler.remove(this);
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+}
+
 void Presenter::submit(const pc::Frame& frame) {
-  if (frame.time <= shown_time_) return;  // already passed by single steps
+  std::lock_guard lock(mutex_);
+  if (pacer_ == nullptr || frame.time <= shown_time_) return;
+  waiting_.push_back(frame);
+  if (waiting_.size() > kMaxWaiting) waiting_.pop_front();
   if (stepping_) {
     stepping_ = false;
-    show(frame);
-    return;
-  }
-  waiting_.push_back(frame);
-  if (waiting_.size() > kMaxWaiting) {
-    show(std::move(waiting_.front()));
-    waiting_.pop_front();
+    ++steps_;  // the window shows it at once
   }
 }
 
-void Presenter::title_at(pc::Nanos t, std::string scene) { titles_.emplace_back(t, std::move(scene)); }
+void Presenter::title_at(pc::Nanos t, std::string scene) {
+  std::lock_guard lock(mutex_);
+  titles_.emplace_back(t, std::move(scene));
+}
 
 void Presenter::run_event(pc::Nanos now) {
-  if (!stepping_) pacer_.wait(now);
-  window_.poll_events();
-  show_due();
-  hold_while_paused();
   next_ = now + kStep;
-}
-
-void Presenter::show(pc::Frame frame) {
-  shown_time_ = frame.time;
-  while (!titles_.empty() && titles_.front().first <= frame.time) {
-    window_.set_title(titles_.front().second);
-    titles_.pop_front();
+  std::unique_lock lock(mutex_);
+  if (!stepping_) {
+    lock.unlock();
+    pacer_->wait(now);
+    lock.lock();
   }
-  window_.present(frame);
+  // Paused, the machine stands until the pause ends, ESC comes, or a step
+  // needs a frame that has not been made yet.
+  if (paused_ && !esc_ && !stepping_) {
+    pacer_->pause(true);
+    wake_.wait(lock, [&] { return !paused_ || esc_ || stepping_; });
+    if (!paused_ || esc_) pacer_->pause(false);
+  }
+  if (esc_) {
+    esc_ = false;
+    machine_.keyboard.schedule(now, pc::Keyboard::kEscPress);
+    machine_.keyboard.schedule(now + kKeyHold, pc::Keyboard::kEscPress | pc::Keyboard::kReleaseBit);
+  }
 }
 
-// The newest due frame goes to the screen; older due ones are skipped, as a
-// monitor would never have shown them any longer.
-void Presenter::show_due() {
-  const pc::Nanos due = pacer_.viewer_time();
-  if (waiting_.empty() || waiting_.front().time > due) return;
-  while (waiting_.size() > 1 && waiting_[1].time <= due) waiting_.pop_front();
-  show(std::move(waiting_.front()));
+bool Presenter::started() const {
+  std::lock_guard lock(mutex_);
+  return pacer_ != nullptr;
+}
+
+bool Presenter::finished() const {
+  std::lock_guard lock(mutex_);
+  return finished_;
+}
+
+std::optional<pc::Frame> Presenter::take_due() {
+  std::lock_guard lock(mutex_);
+  if (pacer_ == nullptr || waiting_.empty()) return std::nullopt;
+  if (steps_ > 0) {
+    --steps_;
+  } else {
+    // The newest due frame; older due ones are skipped, as a monitor would
+    // never have shown them any longer.
+    const pc::Nanos due = pacer_->viewer_time();
+    if (waiting_.front().time > due) return std::nullopt;
+    while (waiting_.size() > 1 && waiting_[1].time <= due) waiting_.pop_front();
+  }
+  pc::Frame frame = std::move(waiting_.front());
   waiting_.pop_front();
+  shown_time_ = frame.time;
+  return frame;
 }
 
-void Presenter::hold_while_paused() {
-  if (!window_.paused() || stepping_) return;
-  pacer_.pause(true);
-  while (window_.paused()) {
-    if (window_.take_step()) {
-      if (waiting_.empty()) {
-        stepping_ = true;  // the machine runs until the next frame is submitted
-        return;
-      }
-      show(std::move(waiting_.front()));
-      waiting_.pop_front();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    window_.poll_events();
+std::optional<std::string> Presenter::take_title() {
+  std::lock_guard lock(mutex_);
+  if (titles_.empty() || titles_.front().first > shown_time_) return std::nullopt;
+  std::string title = std::move(titles_.front().second);
+  titles_.pop_front();
+  return title;
+}
+
+void Presenter::press_esc() {
+  std::lock_guard lock(mutex_);
+  esc_ = true;
+  paused_ = false;
+  wake_.notify_all();
+}
+
+void Presenter::set_paused(bool paused) {
+  std::lock_guard lock(mutex_);
+  paused_ = paused;
+  wake_.notify_all();
+}
+
+void Presenter::step() {
+  std::lock_guard lock(mutex_);
+  if (!paused_) return;
+  if (!waiting_.empty()) {
+    ++steps_;
+  } else {
+    stepping_ = true;
+    wake_.notify_all();
   }
-  pacer_.pause(false);
 }
 
 }  // namespace host

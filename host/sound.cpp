@@ -54,6 +54,7 @@ void SoundSession::finish(pc::Pc& pc) {
     if (frames > static_cast<std::int64_t>(wav_.frames())) wav_.write_silence(static_cast<std::size_t>(frames) - wav_.frames());
   }
   if (pc.card != nullptr) pc.card->set_output(nullptr);
+  if (audio_) audio_->drain();
   wav_.finish();
 }
 

@@ -7,13 +7,11 @@
 #include <cstdlib>
 
 #include "host/png.h"
-#include "platform/keyboard.h"
 
 namespace host {
 
 namespace {
 
-constexpr pc::Nanos kKeyHold = 100'000'000;
 constexpr int kBaseWidth = 336;  // a frame of the 240-line mode, border included: 4:3 with square pixels
 constexpr int kBaseHeight = 252;
 
@@ -39,7 +37,7 @@ WindowSize initial_window_size(int usable_width, int usable_height, int base_wid
   return {k * base_width, k * base_height};
 }
 
-std::unique_ptr<Window> Window::open(pc::Machine& machine, std::string& error) {
+std::unique_ptr<Window> Window::open(std::string& error) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("SDL_VIDEODRIVER") == nullptr) {
     error = "cannot open a window (no display found); try --headless";
@@ -78,11 +76,10 @@ std::unique_ptr<Window> Window::open(pc::Machine& machine, std::string& error) {
       initial_window_size(usable.w - left - right, usable.h - top - bottom, kBaseWidth, kBaseHeight);
   SDL_SetWindowSize(window, size.width, size.height);
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  return std::unique_ptr<Window>(new Window(machine, window, renderer));
+  return std::unique_ptr<Window>(new Window(window, renderer));
 }
 
-Window::Window(pc::Machine& machine, SDL_Window* window, SDL_Renderer* renderer)
-    : machine_(machine), window_(window), renderer_(renderer) {}
+Window::Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
 
 Window::~Window() {
   if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
@@ -143,12 +140,6 @@ void Window::redraw() {
   SDL_RenderPresent(renderer_);
 }
 
-bool Window::take_step() {
-  const bool step = step_;
-  step_ = false;
-  return step;
-}
-
 void Window::poll_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -156,8 +147,8 @@ void Window::poll_events() {
       // The first request ends the show as ESC would; a second one, should
       // the show not react, ends the process.
       if (++close_requests_ > 1) {
-        SDL_Quit();
-        std::exit(0);
+        std::fflush(stdout);
+        std::_Exit(0);
       }
       send_esc();
     } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -165,10 +156,13 @@ void Window::poll_events() {
       redraw();
     } else if (e.type == SDL_KEYDOWN) {
       const SDL_Keycode key = e.key.keysym.sym;
-      if (key == SDLK_PERIOD && paused_) step_ = true;  // held down, it steps on
+      if (key == SDLK_PERIOD && paused_ && on_step) on_step();  // held down, it steps on
       if (e.key.repeat) continue;
       if (key == SDLK_ESCAPE) send_esc();
-      if ((key == SDLK_SPACE || key == SDLK_p) && !ended_) paused_ = !paused_;
+      if ((key == SDLK_SPACE || key == SDLK_p) && !ended_) {
+        paused_ = !paused_;
+        if (on_pause) on_pause(paused_);
+      }
       if (key == SDLK_F12) screenshot();
       if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) toggle_fullscreen();
     }
@@ -179,9 +173,7 @@ void Window::send_esc() {
   // The show must run on to leave.
   paused_ = false;
   ended_ = true;
-  const pc::Nanos now = machine_.now();
-  machine_.keyboard.schedule(now, pc::Keyboard::kEscPress);
-  machine_.keyboard.schedule(now + kKeyHold, pc::Keyboard::kEscPress | pc::Keyboard::kReleaseBit);
+  if (on_esc) on_esc();
 }
 
 void Window::screenshot() {

@@ -1,15 +1,15 @@
 // The show in a window (SDL2). Each frame is shown 4:3 with sharp pixels:
 // whole-number scaling where the window allows it, otherwise sharp-bilinear
 // (the largest whole number per axis, then the last fraction filtered). ESC
-// and the close button reach the show as ESC; Space or P pause, the period
+// and the close button end the show as ESC does; Space or P pause, the period
 // key steps one frame while paused, F12 saves the frame on screen, F11 and
 // Alt+Enter toggle full screen.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
 #include "vga/adapter/frame.h"
 
 struct SDL_Window;
@@ -38,7 +38,7 @@ class Window {
  public:
   // Opens the window hidden (show() shows it), or returns nullptr and says
   // why in `error`.
-  static std::unique_ptr<Window> open(pc::Machine& machine, std::string& error);
+  static std::unique_ptr<Window> open(std::string& error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -55,16 +55,18 @@ class Window {
   bool paused() const { return paused_; }
   // F12 writes the frame one pixel per pixel (--raw) instead of 4:3.
   bool raw_screenshots = false;
-  // A step was asked for while paused (once).
-  bool take_step();
+
+  // What the keys and the close button ask of the show.
+  std::function<void()> on_esc;
+  std::function<void(bool paused)> on_pause;
+  std::function<void()> on_step;
 
  private:
-  Window(pc::Machine& machine, SDL_Window* window, SDL_Renderer* renderer);
+  Window(SDL_Window* window, SDL_Renderer* renderer);
   void send_esc();
   void toggle_fullscreen();
   void screenshot();
 
-  pc::Machine& machine_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;   // the frame, one texel per pixel
@@ -73,7 +75,6 @@ class Window {
   int scaled_height_ = 0;
   pc::Frame frame_;                  // the frame on screen
   bool paused_ = false;
-  bool step_ = false;
   bool ended_ = false;               // ESC or a close request was sent
   int close_requests_ = 0;
   // Without a window manager, full screen is a borderless window over the

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "host/presenter.h"
 #include "host/window.h"
 #include "vga_fixture.h"
 
@@ -57,19 +58,92 @@ TEST(InitialWindowSize, LargestWholeMultipleThatFitsTheUsableArea) {
   }
 }
 
-TEST(Window, CloseButtonPressesAndReleasesEsc) {
+TEST(Window, CloseButtonEndsTheShowAsEscDoes) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  VgaMachine f(0x13);
   std::string error;
-  auto window = host::Window::open(f.machine, error);
+  auto window = host::Window::open(error);
   unsetenv("SDL_VIDEODRIVER");
   if (!window) GTEST_SKIP() << error;
+  int escs = 0;
+  window->on_esc = [&] { ++escs; };
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   window->poll_events();
-  f.machine.advance_to(f.machine.now() + 1'000'000);
+  EXPECT_EQ(escs, 1);
+}
+
+namespace {
+
+// A viewer's clock the test sets by hand.
+class HandPacer : public host::Pacer {
+ public:
+  void wait(pc::Nanos) override {}
+  pc::Nanos viewer_time() const override { return time; }
+  void pause(bool p) override { paused = p; }
+  pc::Nanos time = 0;
+  bool paused = false;
+};
+
+pc::Frame frame_at(pc::Nanos t) {
+  pc::Frame f;
+  f.time = t;
+  return f;
+}
+
+}  // namespace
+
+TEST(Presenter, ShowsTheNewestDueFrameAndSkipsOlderOnes) {
+  VgaMachine f(0x13);
+  HandPacer pacer;
+  host::Presenter presenter(f.machine);
+  presenter.start(pacer);
+  for (const pc::Nanos t : {10, 20, 30}) presenter.submit(frame_at(t));
+  EXPECT_FALSE(presenter.take_due());
+  pacer.time = 25;
+  auto shown = presenter.take_due();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->time, 20);
+  EXPECT_FALSE(presenter.take_due());
+  pacer.time = 30;
+  EXPECT_EQ(presenter.take_due()->time, 30);
+  presenter.finish();
+}
+
+TEST(Presenter, StepsShowTheNextFrameWhilePausedWhateverItsTime) {
+  VgaMachine f(0x13);
+  HandPacer pacer;
+  host::Presenter presenter(f.machine);
+  presenter.start(pacer);
+  presenter.submit(frame_at(10));
+  presenter.submit(frame_at(20));
+  presenter.step();  // not paused: no step
+  EXPECT_FALSE(presenter.take_due());
+  presenter.set_paused(true);
+  presenter.step();
+  EXPECT_EQ(presenter.take_due()->time, 10);
+  EXPECT_FALSE(presenter.take_due());
+  presenter.step();
+  EXPECT_EQ(presenter.take_due()->time, 20);
+  // A frame older than the one stepped to is never shown after it.
+  presenter.submit(frame_at(15));
+  presenter.set_paused(false);
+  pacer.time = 100;
+  EXPECT_FALSE(presenter.take_due());
+  presenter.finish();
+}
+
+TEST(Presenter, EscReachesTheKeyboardAsPressThenRelease) {
+  VgaMachine f(0x13);
+  HandPacer pacer;
+  host::Presenter presenter(f.machine);
+  presenter.start(pacer);
+  presenter.set_paused(true);
+  presenter.press_esc();  // ends a pause too, or the show could not leave
+  f.machine.advance_to(f.machine.now() + 6'000'000);
+  EXPECT_FALSE(pacer.paused);
   EXPECT_EQ(f.machine.in_byte(0x60), 0x01);
   f.machine.advance_to(f.machine.now() + 200'000'000);
   EXPECT_EQ(f.machine.in_byte(0x60), 0x81);
+  presenter.finish();
 }
