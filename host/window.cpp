@@ -1,6 +1,9 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +17,49 @@ namespace {
 
 constexpr int kBaseWidth = 336;  // a frame of the 240-line mode, border included: 4:3 with square pixels
 constexpr int kBaseHeight = 252;
+
+// Whether a window manager looks after the window. Without one on X11,
+// SDL's full screen only believes the window covers the display.
+bool window_manager_running(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data);
+  const bool found = status == Success && data != nullptr && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// The X window of the show and whether someone destroyed it from outside;
+// Xlib's own handler would end the program on the errors that follow.
+XID g_x_window = 0;
+bool g_x_window_gone = false;
+XErrorHandler g_previous_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (g_x_window != 0 && (error->resourceid == g_x_window || g_x_window_gone) &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable || g_x_window_gone)) {
+    g_x_window_gone = true;
+    return 0;
+  }
+  return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
+}
+
+void watch_for_destruction(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  g_x_window = info.info.x11.window;
+  g_previous_handler = XSetErrorHandler(on_x_error);
+}
 
 }  // namespace
 
@@ -76,12 +122,14 @@ std::unique_ptr<Window> Window::open(std::string& error) {
       initial_window_size(usable.w - left - right, usable.h - top - bottom, kBaseWidth, kBaseHeight);
   SDL_SetWindowSize(window, size.width, size.height);
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  watch_for_destruction(window);
   return std::unique_ptr<Window>(new Window(window, renderer));
 }
 
 Window::Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
 
 Window::~Window() {
+  if (g_x_window_gone) return;  // nothing left to free on the display
   if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
@@ -91,6 +139,7 @@ Window::~Window() {
 
 void Window::show() {
   SDL_ShowWindow(window_);
+
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -99,6 +148,7 @@ void Window::show() {
 void Window::set_title(const std::string& scene) { SDL_SetWindowTitle(window_, ("Tessera: " + scene).c_str()); }
 
 void Window::present(const pc::Frame& frame) {
+  if (g_x_window_gone) return;
   if (texture_ == nullptr || frame_.width != frame.width || frame_.height != frame.height) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
@@ -111,7 +161,7 @@ void Window::present(const pc::Frame& frame) {
 }
 
 void Window::redraw() {
-  if (texture_ == nullptr) return;
+  if (texture_ == nullptr || g_x_window_gone) return;
   int w, h;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const DisplayRect r = fit_frame(w, h, frame_.width, frame_.height);
@@ -141,6 +191,8 @@ void Window::redraw() {
 }
 
 void Window::poll_events() {
+  // A window destroyed from outside ends the show as the close button does.
+  if (g_x_window_gone && !ended_) send_esc();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
@@ -189,8 +241,27 @@ void Window::screenshot() {
 }
 
 void Window::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (own_fullscreen_) {
+    own_fullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, saved_w_, saved_h_);
+    SDL_SetWindowPosition(window_, saved_x_, saved_y_);
+  } else if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else if (window_manager_running(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    // No one to ask: the window itself covers the display it is on.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
+    SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
+    own_fullscreen_ = true;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+  }
   redraw();
 }
 
