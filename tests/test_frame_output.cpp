@@ -70,6 +70,8 @@ struct PictureCase {
   int block_height;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
 class Picture4x3 : public testing::TestWithParam<PictureCase> {};
 
 TEST_P(Picture4x3, EveryFramePixelIsAWholeBlock) {

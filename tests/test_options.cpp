@@ -67,6 +67,8 @@ struct RefusedCase {
   const char* message_names;  // an option the message must name
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
 class RefusedOptions : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedOptions, AreRefusedWithOneLineNamingThem) {

@@ -17,6 +17,8 @@ struct FitCase {
   host::DisplayRect expected;
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
 class FitFrame : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FitFrame, KeepsFourToThreeWithWholeNumberScalingWhereItFits) {
@@ -91,6 +93,12 @@ pc::Frame frame_at(pc::Nanos t) {
   return f;
 }
 
+// The time of the frame the presenter hands the window now, or -1 for none.
+pc::Nanos due(host::Presenter& presenter) {
+  const auto frame = presenter.take_due();
+  return frame ? frame->time : -1;
+}
+
 }  // namespace
 
 TEST(Presenter, ShowsTheNewestDueFrameAndSkipsOlderOnes) {
@@ -99,14 +107,12 @@ TEST(Presenter, ShowsTheNewestDueFrameAndSkipsOlderOnes) {
   host::Presenter presenter(f.machine);
   presenter.start(pacer);
   for (const pc::Nanos t : {10, 20, 30}) presenter.submit(frame_at(t));
-  EXPECT_FALSE(presenter.take_due());
+  EXPECT_EQ(due(presenter), -1);
   pacer.time = 25;
-  auto shown = presenter.take_due();
-  ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->time, 20);
-  EXPECT_FALSE(presenter.take_due());
+  EXPECT_EQ(due(presenter), 20);
+  EXPECT_EQ(due(presenter), -1);
   pacer.time = 30;
-  EXPECT_EQ(presenter.take_due()->time, 30);
+  EXPECT_EQ(due(presenter), 30);
   presenter.finish();
 }
 
@@ -118,18 +124,18 @@ TEST(Presenter, StepsShowTheNextFrameWhilePausedWhateverItsTime) {
   presenter.submit(frame_at(10));
   presenter.submit(frame_at(20));
   presenter.step();  // not paused: no step
-  EXPECT_FALSE(presenter.take_due());
+  EXPECT_EQ(due(presenter), -1);
   presenter.set_paused(true);
   presenter.step();
-  EXPECT_EQ(presenter.take_due()->time, 10);
-  EXPECT_FALSE(presenter.take_due());
+  EXPECT_EQ(due(presenter), 10);
+  EXPECT_EQ(due(presenter), -1);
   presenter.step();
-  EXPECT_EQ(presenter.take_due()->time, 20);
+  EXPECT_EQ(due(presenter), 20);
   // A frame older than the one stepped to is never shown after it.
   presenter.submit(frame_at(15));
   presenter.set_paused(false);
   pacer.time = 100;
-  EXPECT_FALSE(presenter.take_due());
+  EXPECT_EQ(due(presenter), -1);
   presenter.finish();
 }
 
