@@ -90,7 +90,7 @@ if command -v ffprobe >/dev/null; then
   # The frames keep their own times: 60 Hz before the mode change, 70 Hz after.
   mode_t=$(grep "\"mode_set\",\"mode\":19" "$tmp/full.jsonl" | sed -n 2p | sed "s/.*\"t_ns\":\([0-9]*\),.*/\1/")
   check "frame times follow both frame rates" \
-    'ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 "$tmp/rec.mp4" |
+    'ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$tmp/rec.mp4" | sort -g |
      awk -v m="$mode_t" "{ t[NR] = \$1 } END { n = 0; for (i = 2; i <= NR; ++i) { d = t[i] - t[i-1]; if (t[i] + 9.5 < m / 1e9) { if (d < 0.0160 || d > 0.0175) exit 1 } else if (t[i-1] + 9.5 > m / 1e9) { if (d < 0.0138 || d > 0.0148) exit 1; ++n } } exit !(n > 50) }"'
   PATH=/nonexistent "$bin" --record "$tmp/none.mp4" --esc-at 1 >/dev/null 2>"$tmp/err"
   status=$?

@@ -86,13 +86,12 @@ int play(int argc, char** argv) {
     pc.card->set_output(&wav, 1024);
   } else {
     std::string error;
-    if (!audio.open(error)) {
+    if (!audio.open(0, error)) {
       std::fprintf(stderr, "tessera-modplay: no audio device (%s); use --wav\n", error.c_str());
       return 1;
     }
     pc.card->set_output(&audio);
     pacer = std::make_unique<host::AudioPacer>(audio);
-    machine.scheduler.add(pacer.get());
   }
 
   start_module(*player, bytes.data(), bytes.size());
@@ -101,13 +100,11 @@ int play(int argc, char** argv) {
   const pc::Nanos limit = static_cast<pc::Nanos>((seconds > 0 ? seconds : kLongestDefault) * 1e9);
   while (machine.now() < limit) {
     machine.advance_to(std::min(limit, machine.now() + step));
+    if (pacer) pacer->wait(machine.now());
     if (seconds <= 0 && song_looped(*player, loop)) break;
   }
   pc.card->catch_up(machine.now());
-  if (pacer) {
-    while (audio.queued_frames() > 0) pacer->run_event(machine.now());
-    machine.scheduler.remove(pacer.get());
-  }
+  if (pacer) audio.drain();
   pc.card->set_output(nullptr);
   return 0;
 }
