@@ -78,7 +78,7 @@ bool valid_rix(const EmbeddedPicture& p, int& width, int& height) {
     return false;
   width = p.data[4] | p.data[5] << 8;
   height = p.data[6] | p.data[7] << 8;
-  return width > 0 && height > 0 && width <= kWidth - 2 * kMargin &&
+  return width > 0 && height > 0 && p.zoom >= 1 && width * p.zoom <= kWidth - 2 * kMargin &&
          static_cast<std::size_t>(width) * height <= p.size - kRixHeader;
 }
 
@@ -91,7 +91,7 @@ std::string caption(const Placed& p) {
 int lay_out(std::vector<Placed>& placed, int top) {
   int x = kMargin, y = top, row_height = 0;
   for (Placed& p : placed) {
-    const int w = std::max(p.width, 8 * static_cast<int>(caption(p).size()));
+    const int w = std::max(p.width * p.picture->zoom, 8 * static_cast<int>(caption(p).size()));
     if (x + w > kWidth - kMargin) {
       x = kMargin;
       y += row_height + kMargin;
@@ -100,7 +100,7 @@ int lay_out(std::vector<Placed>& placed, int top) {
     p.x = x;
     p.y = y;
     x += w + kMargin;
-    row_height = std::max(row_height, p.height + 20);
+    row_height = std::max(row_height, p.height * p.picture->zoom + 20);
   }
   return y + row_height - top;
 }
@@ -113,7 +113,8 @@ void draw_picture(Canvas& canvas, const Placed& p) {
     for (int x = 0; x < p.width; ++x) {
       const std::uint8_t* c = palette + 3 * pixels[static_cast<std::size_t>(y) * p.width + x];
       const auto widen = [](std::uint8_t v) { return static_cast<std::uint32_t>(((v & 63) << 2) | ((v & 63) >> 4)); };
-      canvas.put(p.x + x, p.y + 20 + y, widen(c[0]) << 16 | widen(c[1]) << 8 | widen(c[2]));
+      const int zoom = p.picture->zoom;
+      canvas.fill(p.x + x * zoom, p.y + 20 + y * zoom, zoom, zoom, widen(c[0]) << 16 | widen(c[1]) << 8 | widen(c[2]));
     }
 }
 

@@ -13,8 +13,9 @@ constexpr std::uint16_t kRetraceLead = 0xC0;          // clocks before the retra
 
 }  // namespace
 
-void calibrate_retrace_timer(Show& show) {
-  pc::Machine& m = show.machine;
+void calibrate_retrace_timer(Show& show) { calibrate_retrace_timer(show.machine, show.shell.retrace_period); }
+
+void calibrate_retrace_timer(pc::Machine& m, std::uint16_t& period) {
   m.out_byte(pc::Pit::kControl, kTimerControlOneShot);
   wait_retrace_end(m);
   wait_retrace_start(m);
@@ -24,9 +25,9 @@ void calibrate_retrace_timer(Show& show) {
   const std::uint8_t low = m.in_byte(pc::Pit::kChannel0);
   const std::uint8_t high = m.in_byte(pc::Pit::kChannel0);
   const auto frame_period = static_cast<std::uint16_t>(-(low | (high << 8)));
-  show.shell.retrace_period = static_cast<std::uint16_t>(frame_period - kRetraceLead);
+  period = static_cast<std::uint16_t>(frame_period - kRetraceLead);
   wait_retrace_end(m);
-  load_timer_count(m, show.shell.retrace_period);
+  load_timer_count(m, period);
   m.enable_interrupts();
 }
 
@@ -39,16 +40,17 @@ void start_retrace_timer(Show& show) {
   show.machine.enable_interrupts();
 }
 
+void relock_retrace_timer(pc::Machine& m, std::uint16_t& period) {
+  // Came late (inside the retrace): pull back 7 clocks; else creep 1 closer.
+  period = static_cast<std::uint16_t>(in_vertical_retrace(m) ? period - 7 : period + 1);
+  wait_retrace_start(m);
+  load_timer_count(m, period);
+}
+
 void retrace_timer_handler(Show& show) {
   pc::Machine& m = show.machine;
   ShellState& shell = show.shell;
-  // Came late (inside the retrace): pull back 7 clocks; else creep 1 closer.
-  if (in_vertical_retrace(m))
-    shell.retrace_period = static_cast<std::uint16_t>(shell.retrace_period - 7);
-  else
-    shell.retrace_period = static_cast<std::uint16_t>(shell.retrace_period + 1);
-  wait_retrace_start(m);
-  load_timer_count(m, shell.retrace_period);
+  relock_retrace_timer(m, shell.retrace_period);
   ++shell.frame_count;
   ++shell.scene_clock;
   if (shell.retrace_frame_step != nullptr) shell.retrace_frame_step(show);

@@ -18,6 +18,8 @@
 #include "scenes/rotozoom/rotozoom_scene.h"
 #include "scenes/text_pages/particles.h"
 #include "scenes/text_pages/text_page.h"
+#include "scenes/torus/torus_scene.h"
+#include "scenes/twin_cubes/twin_cubes_scene.h"
 #include "shell/memory.h"
 #include "shell/time_base.h"
 #include "shell/video_mode.h"
@@ -153,6 +155,8 @@ void run_show(Show& show) {
   install_tick_handler(show);  // the second scene gave IRQ0 back
   play_scene(show, "dot_cloud", dot_cloud_scene);
   play_scene(show, "text_page_1", first_text_page);
+  play_scene(show, "twin_cubes", twin_cube_scene);
+  play_scene(show, "torus", torus_scene);  // leaves the timer at 18.2 Hz
   play_scene(show, "text_page_2", second_text_page);
   play_scene(show, "closing", closing_scene);
   exit_show(show);

@@ -7,11 +7,14 @@
 #include "common/common_state.h"
 #include "platform/machine.h"
 #include "player/player.h"
+#include "render/polygon.h"
 #include "scenes/closing/closing_state.h"
 #include "scenes/dot_cloud/dot_cloud_state.h"
 #include "scenes/opening/opening_state.h"
 #include "scenes/rotozoom/rotozoom_state.h"
 #include "scenes/text_pages/text_pages_state.h"
+#include "scenes/torus/torus_state.h"
+#include "scenes/twin_cubes/twin_cubes_state.h"
 #include "shell/shell_state.h"
 
 // Everything the show's routines keep between calls, as a fresh program has
@@ -29,7 +32,10 @@ struct Show {
   RotozoomState rotozoom;
   DotCloudState dot_cloud;
   TextPagesState text_pages;
+  TwinCubeState twin_cubes;
+  TorusState torus;
   ClosingState closing;
+  RenderState render;  // the polygon filler, shared by the cube and torus scenes
 };
 
 // Start-up, the scenes in order, then the exit path. Never returns.

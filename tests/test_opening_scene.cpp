@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "dac.h"
 #include "scene_pictures/scene_pictures.h"
 #include "scenes/opening/opening_scene.h"
 #include "scenes/opening/opening_state.h"
@@ -59,13 +60,6 @@ struct OpeningRun {
       }
   }
 };
-
-std::array<std::uint8_t, 768> read_dac(pc::Machine& m) {
-  std::array<std::uint8_t, 768> dac{};
-  m.out_byte(0x3C7, 0);
-  for (auto& b : dac) b = m.in_byte(0x3C9);
-  return dac;
-}
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "dac.h"
 #include "common/tables.h"
+#include "fake_song.h"
 #include "platform/extender.h"
 #include "platform/keyboard.h"
 #include "player/player.h"
@@ -21,13 +23,6 @@
 #include "vga_fixture.h"
 
 namespace {
-
-std::array<std::uint8_t, 768> read_dac(pc::Machine& m) {
-  std::array<std::uint8_t, 768> dac{};
-  m.out_byte(0x3C7, 0);
-  for (auto& b : dac) b = m.in_byte(0x3C9);
-  return dac;
-}
 
 // The tables start-up builds before the scenes run.
 void build_start_up_tables(Show& show) {
@@ -165,18 +160,6 @@ TEST_F(SceneState, EndsOnTicksAndSongPosition) {
     EXPECT_EQ(rotozoom_finished(f.show), c.ends) << int{c.music} << " " << c.clock << " " << c.song;
   }
 }
-
-// Counts song ticks at the card timer's 60.1 Hz, as the player would.
-class FakeSong : public pc::TimedDevice {
- public:
-  explicit FakeSong(Player& player) : player_(player) { player_.machine.scheduler.add(this); }
-  ~FakeSong() override { player_.machine.scheduler.remove(this); }
-  pc::Nanos next_event() const override { return pc::time_of_tick(player_.song_position + 1, 601) * 10; }
-  void run_event(pc::Nanos) override { ++player_.song_position; }
-
- private:
-  Player& player_;
-};
 
 struct SceneRun : SceneState {
   std::string trace;

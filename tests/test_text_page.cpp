@@ -228,7 +228,8 @@ TEST(TextPages, RunShowPlaysBothPagesAfterTheDotCloud) {
     const std::size_t name = trace.find("\"scene\":\"", at) + 9;
     scenes.push_back(trace.substr(name, trace.find('"', name) - name));
   }
-  EXPECT_EQ(scenes, (std::vector<std::string>{"opening", "rotozoom", "dot_cloud", "text_page_1", "text_page_2", "closing"}));
+  EXPECT_EQ(scenes, (std::vector<std::string>{"opening", "rotozoom", "dot_cloud", "text_page_1", "twin_cubes", "torus",
+                                              "text_page_2", "closing"}));
   const TextPagesState& s = f.show.text_pages;
   EXPECT_EQ(s.params.intro_step, 1u);
   EXPECT_EQ(s.IntroStartColours, (std::array<std::uint8_t, 6>{}));

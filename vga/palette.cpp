@@ -3,6 +3,7 @@
 #include "vga/adapter/ports.h"
 
 using vga_port::kDacData;
+using vga_port::kDacReadIndex;
 using vga_port::kDacWriteIndex;
 
 namespace {
@@ -47,4 +48,9 @@ void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green,
 void black_palette(pc::Machine& m) {
   m.out_byte(kDacWriteIndex, 0);
   for (int i = 0; i < 768; ++i) m.out_byte(kDacData, 0);
+}
+
+void read_palette(pc::Machine& m, std::uint8_t* destination, int n) {
+  m.out_byte(kDacReadIndex, 0);
+  for (int i = 0; i < 3 * n; ++i) destination[i] = m.in_byte(kDacData);
 }

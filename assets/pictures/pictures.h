@@ -12,6 +12,7 @@ struct EmbeddedPicture {
   const char* name;
   const std::uint8_t* data;
   std::size_t size;
+  int zoom = 1;  // shown enlarged this many times on the contact sheet
 };
 
 // The list lives in assets/pictures/pictures.cpp: add a line there for

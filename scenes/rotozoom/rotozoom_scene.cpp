@@ -43,11 +43,6 @@ void load_scene_palette(pc::Machine& m) {
   set_colour(m, kBorder, 0, 0, 0);
 }
 
-void read_dac(pc::Machine& m, std::uint8_t* palette) {
-  m.out_byte(kDacReadIndex, 0);
-  for (int i = 0; i < 768; ++i) palette[i] = m.in_byte(kDacData);
-}
-
 void fill_screen(pc::Machine& m, std::uint8_t colour) {
   for (std::uint32_t offset = 0; offset < kScreenBytes; ++offset) m.video_write(offset, colour);
 }
@@ -74,7 +69,7 @@ void set_up(Show& show) {
   fill_screen(m, kBorder);
   s.roto.RotoBuffer = alloc_aligned_or_fatal(show, kRotoBufferBytes + 4);
   s.fade_step = 0;
-  read_dac(m, s.FadeTargetPalette);
+  read_palette(m, s.FadeTargetPalette);
   black_palette(m);
   show.shell.retrace_frame_step = fade_in_step;
   start_retrace_timer(show);
