@@ -103,7 +103,9 @@ bool AudioOutput::open(pc::Nanos origin, std::string& error) {
   want.samples = kDeviceFrames;
   SDL_AudioSpec have{};
   device_ = sdl_->open_device(nullptr, 0, &want, &have, 0);
-  device_frames_ = have.samples;
+  // The device plays a callback's worth while SDL holds the next: about two
+  // callbacks' worth lie between what left the queue and what is heard.
+  device_frames_ = 2 * have.samples;
   if (device_ == 0) {
     error = sdl_->get_error();
     sdl_->quit_subsystem(SDL_INIT_AUDIO);

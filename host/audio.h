@@ -21,7 +21,7 @@ class AudioOutput : public pc::AudioSink {
   // How far the queued sound may run ahead of the device: enough to ride
   // out a busy machine (other programs on every core, a scene's set-up).
   static constexpr int kLatencyFrames = 8192;
-  // The device's own buffer (one SDL callback's worth).
+  // Frames per SDL callback asked of the device.
   static constexpr int kDeviceFrames = 1024;
 
   AudioOutput() = default;

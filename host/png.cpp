@@ -71,9 +71,14 @@ bool write_png(const std::string& path, int width, int height, const std::uint32
 }
 
 Picture picture_4x3(const pc::Frame& frame) {
+  const int width = frame.width * kPictureScale;
+  return scaled_picture(frame, width, width * 3 / 4);
+}
+
+Picture scaled_picture(const pc::Frame& frame, int width, int height) {
   Picture p;
-  p.width = frame.width * kPictureScale;
-  p.height = p.width * 3 / 4;
+  p.width = width;
+  p.height = height;
   p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
   if (frame.width <= 0 || frame.height <= 0) return p;
   std::vector<std::uint32_t> row(static_cast<std::size_t>(p.width));
@@ -82,7 +87,7 @@ Picture picture_4x3(const pc::Frame& frame) {
     const int sy = static_cast<int>(static_cast<std::int64_t>(y) * frame.height / p.height);
     if (sy != source_row) {
       const std::uint32_t* src = frame.pixels.data() + static_cast<std::size_t>(sy) * frame.width;
-      for (int x = 0; x < p.width; ++x) row[x] = src[x / kPictureScale];
+      for (int x = 0; x < p.width; ++x) row[x] = src[static_cast<std::int64_t>(x) * frame.width / p.width];
       source_row = sy;
     }
     std::copy(row.begin(), row.end(), p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * p.width);

@@ -30,6 +30,8 @@ inline constexpr int kPictureScale = 5;
 // whole number of times where the sizes divide (5 x 6 for a 336 x 210 frame,
 // 5 x 5 for 336 x 252, both 1680 x 1260), nearest-neighbour otherwise.
 Picture picture_4x3(const pc::Frame& frame);
+// The frame scaled to `width` x `height` by the same rule.
+Picture scaled_picture(const pc::Frame& frame, int width, int height);
 
 // A frame as PNG: the 4:3 picture, or with `raw` one pixel per pixel of the
 // frame with the pixel aspect stored (pHYs).

@@ -214,8 +214,8 @@ void VideoRecorder::frame(const pc::Frame& frame) {
     const std::int64_t due = pc::ticks_at(frame.time - origin_, pc::SoundCard::kOutputHz);
     while (samples_ < due) write(quiet.data(), static_cast<std::size_t>(std::min<std::int64_t>(due - samples_, 4096)));
   }
-  const Picture p = picture_4x3(frame);
-  if (p.width != width_ || p.height != height_) return;  // a frame of another width (never in the show)
+  // Frames of another size (the text mode at power-on) are scaled to the video's.
+  const Picture p = scaled_picture(frame, width_, height_);
   const std::int64_t micros = (frame.time - origin_ + 500) / 1000;
   send(stream_->block(1, micros, p.pixels.data(), p.pixels.size() * 4));
   ++frames_;
