@@ -214,7 +214,12 @@ int run(int argc, char** argv) {
       problems.push_back(error);
     }
   }
-  if (options->verbose && window) std::fprintf(stderr, "tessera: %d sound dropouts\n", sound.underruns());
+  if (options->verbose && window) {
+    const host::Presenter::Stats stats = presenter->stats();
+    std::fprintf(stderr, "tessera: %d sound dropouts; %lld frames shown, %lld skipped, at most %.1f ms after their time\n",
+                 sound.underruns(), static_cast<long long>(stats.shown), static_cast<long long>(stats.skipped),
+                 stats.worst_lateness / 1e6);
+  }
   for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
   if (!problems.empty() && status == host::kExitOk) status = host::kExitOutput;
   return status;

@@ -1,5 +1,6 @@
 #include "host/presenter.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/keyboard.h"
@@ -81,12 +82,22 @@ std::optional<pc::Frame> Presenter::take_due() {
     // never have shown them any longer.
     const pc::Nanos due = pacer_->viewer_time();
     if (waiting_.front().time > due) return std::nullopt;
-    while (waiting_.size() > 1 && waiting_[1].time <= due) waiting_.pop_front();
+    while (waiting_.size() > 1 && waiting_[1].time <= due) {
+      waiting_.pop_front();
+      ++stats_.skipped;
+    }
+    stats_.worst_lateness = std::max(stats_.worst_lateness, due - waiting_.front().time);
   }
+  ++stats_.shown;
   pc::Frame frame = std::move(waiting_.front());
   waiting_.pop_front();
   shown_time_ = frame.time;
   return frame;
+}
+
+Presenter::Stats Presenter::stats() const {
+  std::lock_guard lock(mutex_);
+  return stats_;
 }
 
 std::optional<std::string> Presenter::take_title() {

@@ -46,6 +46,14 @@ class Presenter : public pc::TimedDevice {
   bool finished() const;
   // The frame to show now, if a new one is due (or stepped to).
   std::optional<pc::Frame> take_due();
+  // Frames handed to the window, frames skipped, and the most a frame was
+  // handed over after its time by the viewer's clock.
+  struct Stats {
+    std::int64_t shown = 0;
+    std::int64_t skipped = 0;
+    pc::Nanos worst_lateness = 0;
+  };
+  Stats stats() const;
   // A title change that is due.
   std::optional<std::string> take_title();
   void press_esc();
@@ -65,6 +73,7 @@ class Presenter : public pc::TimedDevice {
   std::deque<pc::Frame> waiting_;
   std::deque<std::pair<pc::Nanos, std::string>> titles_;
   pc::Nanos shown_time_ = -1;
+  Stats stats_;
   bool paused_ = false;
   bool esc_ = false;        // ESC to press at the machine's next step
   int steps_ = 0;           // frames to step to
