@@ -1,11 +1,14 @@
-// The window's picture placement, and the close button reaching the show
-// as ESC (with SDL's display-less driver).
+// The window's picture placement and keys, the presenter between the
+// machine's thread and the window's, and the sound device's dropout count
+// (with SDL's display-less and sound-less drivers).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <vector>
 
+#include "host/audio.h"
 #include "host/presenter.h"
 #include "host/window.h"
 #include "vga_fixture.h"
@@ -152,4 +155,31 @@ TEST(Presenter, EscReachesTheKeyboardAsPressThenRelease) {
   f.machine.advance_to(f.machine.now() + 200'000'000);
   EXPECT_EQ(f.machine.in_byte(0x60), 0x81);
   presenter.finish();
+}
+
+TEST(AudioOutput, AnEmptyQueueWhilePlayingIsADropoutAndAPauseIsNot) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  host::AudioOutput out;
+  std::string error;
+  const bool opened = out.open(0, error);
+  unsetenv("SDL_AUDIODRIVER");
+  if (!opened) GTEST_SKIP() << error;
+  int reported = 0;
+  out.on_underrun = [&](int count) { reported = count; };
+  const std::vector<std::int16_t> sound(2 * host::AudioOutput::kLatencyFrames, 0);
+  const auto wait_for_empty = [&] {
+    for (int ms = 0; ms < 3000 && out.queued_frames() > 0; ++ms) SDL_Delay(1);
+  };
+  out.write(sound.data(), host::AudioOutput::kLatencyFrames);
+  ASSERT_TRUE(out.playing());
+  wait_for_empty();
+  ASSERT_EQ(out.queued_frames(), 0u);
+  out.write(sound.data(), 64);
+  EXPECT_EQ(out.underruns(), 1);
+  EXPECT_EQ(reported, 1);
+  // Paused, the queue stands; once it has run dry a pause is no gap.
+  wait_for_empty();
+  out.pause(true);
+  out.write(sound.data(), 64);
+  EXPECT_EQ(out.underruns(), 1);
 }
