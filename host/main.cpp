@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +27,9 @@ namespace {
 
 // Frames of the show's modes are this wide, border included.
 constexpr int kFrameWidth = 336;
+
+// Set by Ctrl-C during a recording: the run stops at the next frame.
+volatile std::sig_atomic_t g_interrupted = 0;
 
 // A one-line progress bar on a terminal: share done, virtual time, speed.
 class Progress {
@@ -108,6 +112,7 @@ int run(int argc, char** argv) {
   const bool recording = options->record_path.has_value();
   const bool headless = options->headless || recording;
   std::signal(SIGPIPE, SIG_IGN);
+  if (recording) std::signal(SIGINT, [](int) { g_interrupted = 1; });
 
   pc::Pc pc(host::pc_config(*options));
   pc::Machine& machine = pc.machine;
@@ -192,7 +197,10 @@ int run(int argc, char** argv) {
   pc.vga->frame_sink = [&](const pc::Frame& frame) {
     if (!gate.shows(frame)) return;
     if (frames) (*frames)(frame);
-    if (recorder) recorder->frame(frame);
+    if (recorder) {
+      if (g_interrupted) throw std::runtime_error("recording interrupted; '" + *options->record_path + "' not written");
+      recorder->frame(frame);
+    }
     if (progress) progress->update(frame.time);
     if (presenter) presenter->submit(frame);
   };
