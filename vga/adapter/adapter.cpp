@@ -72,9 +72,11 @@ int Vga::next_edge(Nanos after, Nanos& at) const {
 }
 
 Nanos Vga::next_event() const {
-  Nanos at;
-  next_edge(last_event_, at);
-  return at;
+  if (!next_edge_known_) {
+    next_edge(last_event_, next_edge_at_);
+    next_edge_known_ = true;
+  }
+  return next_edge_at_;
 }
 
 void Vga::run_event(Nanos now) {
@@ -83,6 +85,7 @@ void Vga::run_event(Nanos now) {
     const int kinds = next_edge(last_event_, at);
     if (at > now) break;
     last_event_ = at;
+    next_edge_known_ = false;
     if (kinds & kFrameStart) begin_frame();
     if (kinds & kRetraceStart) {
       finish_frame();
@@ -114,6 +117,7 @@ void Vga::retime() {
     const std::int64_t dot = std::min<std::int64_t>(b.dot, timing_.dots_per_line - 1);
     anchor_ = now - time_of_tick(line * timing_.dots_per_line + dot, timing_.dot_hz);
     last_event_ = now;
+    next_edge_known_ = false;
   }
   const Geometry g = geometry();
   if (g.width != drawing_.active_width || g.rows != drawing_.active_height) {
@@ -194,6 +198,7 @@ void Vga::catch_up() {
 }
 
 void Vga::draw_rows(int first, int end) {
+  if (!drawing) return;
   for (int row = first; row < end; ++row) draw_row(row);
 }
 

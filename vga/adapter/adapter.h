@@ -60,6 +60,9 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   const Frame& draw_frame_now();
 
   std::function<void(const Frame&)> frame_sink;
+  // Off, the beam keeps its timing and frames still end, but no pixel is
+  // drawn: a host running ahead to a start point skips the work.
+  bool drawing = true;
 
   // The chip's units, open for inspection by tests.
   Sequencer sequencer;
@@ -105,6 +108,9 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   DisplayTiming timing_;
   Nanos anchor_ = 0;        // a time at which line 0 of a frame began
   Nanos last_event_ = -1;   // latest edge handled
+  // The next edge after last_event_, kept between the scheduler's queries.
+  mutable Nanos next_edge_at_ = 0;
+  mutable bool next_edge_known_ = false;
   std::uint16_t latched_start_ = 0;  // start address taken at frame start
   int rows_done_ = 0;       // rows of the current frame already drawn
   int row_lines_ = 2;       // scan lines per row of the frame
