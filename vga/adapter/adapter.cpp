@@ -71,16 +71,20 @@ int Vga::next_edge(Nanos after, Nanos& at) const {
   return kinds;
 }
 
-Nanos Vga::next_event() const {
-  Nanos at;
-  next_edge(last_event_, at);
-  return at;
+const Vga::Upcoming& Vga::upcoming() const {
+  if (upcoming_.after != last_event_) {
+    upcoming_.kinds = next_edge(last_event_, upcoming_.at);
+    upcoming_.after = last_event_;
+  }
+  return upcoming_;
 }
+
+Nanos Vga::next_event() const { return upcoming().at; }
 
 void Vga::run_event(Nanos now) {
   for (;;) {
-    Nanos at;
-    const int kinds = next_edge(last_event_, at);
+    const Nanos at = upcoming().at;
+    const int kinds = upcoming().kinds;
     if (at > now) break;
     last_event_ = at;
     if (kinds & kFrameStart) begin_frame();
@@ -114,6 +118,7 @@ void Vga::retime() {
     const std::int64_t dot = std::min<std::int64_t>(b.dot, timing_.dots_per_line - 1);
     anchor_ = now - time_of_tick(line * timing_.dots_per_line + dot, timing_.dot_hz);
     last_event_ = now;
+    upcoming_.after = kNever;
   }
   const Geometry g = geometry();
   if (g.width != drawing_.active_width || g.rows != drawing_.active_height) {

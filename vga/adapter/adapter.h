@@ -87,6 +87,14 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   Beam beam_at(Nanos t) const;
   Nanos edge_time(std::int64_t frame, int line) const;
   int next_edge(Nanos after, Nanos& at) const;
+  // The first edge after last_event_, kept until either changes: the
+  // scheduler asks for it at every port access.
+  struct Upcoming {
+    Nanos after = kNever;  // kNever: to be computed
+    Nanos at = kNever;
+    int kinds = 0;
+  };
+  const Upcoming& upcoming() const;
   void retime();
   void load_mode(std::uint8_t mode);
   void begin_frame();
@@ -105,6 +113,7 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   DisplayTiming timing_;
   Nanos anchor_ = 0;        // a time at which line 0 of a frame began
   Nanos last_event_ = -1;   // latest edge handled
+  mutable Upcoming upcoming_;
   std::uint16_t latched_start_ = 0;  // start address taken at frame start
   int rows_done_ = 0;       // rows of the current frame already drawn
   int row_lines_ = 2;       // scan lines per row of the frame
