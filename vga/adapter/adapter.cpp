@@ -126,6 +126,7 @@ void Vga::retime() {
     rows_done_ = std::min(drawing_.active_height, static_cast<int>(line) / g.lines_per_row);
   }
   row_lines_ = g.lines_per_row;
+  catch_up_from_ = kAlways;
 }
 
 // ---- Frames ----------------------------------------------------------------
@@ -158,6 +159,7 @@ void Vga::format_frame(Frame& frame) const {
 void Vga::begin_frame() {
   latched_start_ = crtc.start_address();
   rows_done_ = 0;
+  catch_up_from_ = kAlways;
   const std::uint32_t border = dac.rgb(attribute.overscan());
   fill_pixels(drawing_.pixels.data(), drawing_.active_y * drawing_.width, border);
 }
@@ -189,13 +191,19 @@ void Vga::draw_bottom_border() {
 // Draws the rows the beam has begun to scan, with the state they were
 // scanned with; called before every change that alters the picture.
 void Vga::catch_up() {
-  const Beam b = beam_at(machine_.now());
+  const Nanos now = machine_.now();
+  if (now < catch_up_from_) return;
+  const Beam b = beam_at(now);
   int due = drawing_.active_height;
   if (b.line < timing_.display_lines) due = std::min(due, b.line / row_lines_ + 1);
   if (due > rows_done_) {
     draw_rows(rows_done_, due);
     rows_done_ = due;
   }
+  // Nothing more is due until the beam begins the next undrawn row, or the
+  // next frame once every row is drawn.
+  catch_up_from_ = rows_done_ < drawing_.active_height ? edge_time(b.frame, rows_done_ * row_lines_)
+                                                       : edge_time(b.frame + 1, 0);
 }
 
 void Vga::draw_rows(int first, int end) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "platform/port_bus.h"
 #include "platform/scheduler.h"
@@ -116,6 +117,9 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   mutable Upcoming upcoming_;
   std::uint16_t latched_start_ = 0;  // start address taken at frame start
   int rows_done_ = 0;       // rows of the current frame already drawn
+  // catch_up has nothing to draw before this time (kAlways: not known).
+  static constexpr Nanos kAlways = std::numeric_limits<Nanos>::min();
+  Nanos catch_up_from_ = kAlways;
   int row_lines_ = 2;       // scan lines per row of the frame
   Frame drawing_;
   Frame shown_;
