@@ -10,7 +10,7 @@ fuzz_seconds="${FUZZ_SECONDS:-30}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTESSERA_SANITIZE=ON -DTESSERA_FUZZ=ON -DTESSERA_TESTS=OFF -DTESSERA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target tessera fuzz_module
+cmake --build "$build" -j "$(nproc)" --target tessera fuzz_module test_modules
 
 export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 log=$(mktemp)
@@ -30,7 +30,7 @@ for card in --card --no-card; do
 done
 
 mkdir -p "$log.corpus"
-cp "$build/assets/music/tessera.mod" "$log.corpus/"
+cp "$build/assets/music/tessera.mod" "$build"/modules/*.mod "$log.corpus/"
 if "$build/tools/modplay/fuzz_module" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 \
      -print_final_stats=1 "$log.corpus" >"$log" 2>&1; then
   echo "ok: the module fuzzer ran ${fuzz_seconds} s: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') inputs"

@@ -50,7 +50,7 @@ void black_palette(pc::Machine& m) {
   for (int i = 0; i < 768; ++i) m.out_byte(kDacData, 0);
 }
 
-void read_palette(pc::Machine& m, std::uint8_t* destination) {
+void read_palette(pc::Machine& m, std::uint8_t* destination, int n) {
   m.out_byte(kDacReadIndex, 0);
-  for (int i = 0; i < 768; ++i) destination[i] = m.in_byte(kDacData);
+  for (int i = 0; i < 3 * n; ++i) destination[i] = m.in_byte(kDacData);
 }

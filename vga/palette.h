@@ -20,5 +20,5 @@ void set_palette(pc::Machine& m, int first, int n, const std::uint8_t* source);
 void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // All 256 DAC colours black.
 void black_palette(pc::Machine& m);
-// All 256 DAC colours read back into `destination` (768 bytes).
-void read_palette(pc::Machine& m, std::uint8_t* destination);
+// DAC colours 0..n-1 read back into `destination` (3n bytes).
+void read_palette(pc::Machine& m, std::uint8_t* destination, int n = 256);

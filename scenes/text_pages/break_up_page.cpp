@@ -25,11 +25,6 @@ std::uint8_t* take_buffer(Show& show) {
   return block + kBreakUpLead - lead;
 }
 
-void read_colours(pc::Machine& m, std::uint8_t* colours, int n) {
-  m.out_byte(vga_port::kDacReadIndex, 0);
-  for (int i = 0; i < 3 * n; ++i) colours[i] = m.in_byte(vga_port::kDacData);
-}
-
 }  // namespace
 
 void show_break_up(pc::Machine& m, const std::uint8_t* buffer) {
@@ -47,7 +42,7 @@ void break_up_page(Show& show) {
   s.BreakUpBuffer = take_buffer(show);
   write_indexed(m, vga_port::kGraphicsIndex, vga_port::kGraphicsData, kReadMapSelect, kTextPlane);
   for (std::uint32_t i = 0; i < kBreakUpBytes; ++i) s.BreakUpBuffer[i] = m.video_read(i);
-  read_colours(m, s.BreakUpPalette.data(), 16);
+  read_palette(m, s.BreakUpPalette.data(), 16);
   std::copy(s.BreakUpPalette.begin() + 24, s.BreakUpPalette.end(), s.BreakUpTarget.begin() + 24);
   while (s.break_up_clock <= kLastClock) {
     wait_retrace(m);
