@@ -23,15 +23,16 @@ const char* reason_name(ExitReason reason) {
   }
 }
 
-void trace_exit(pc::Pc& pc, ExitReason reason) {
+void trace_exit(pc::Pc& pc, const Show& show) {
   pc::Machine& m = pc.machine;
   m.trace.event(m.now(), "exit",
-                {{"reason", std::string(reason_name(reason))},
+                {{"reason", std::string(reason_name(show.shell.exit_reason))},
                  {"video_mode", std::int64_t{m.video_mode()}},
                  {"pit_mode", std::int64_t{m.pit.mode()}},
                  {"pit_count", std::int64_t{m.pit.reload()}},
                  {"pic_masks", std::vector<std::int64_t>{m.pic.mask(0), m.pic.mask(1)}},
-                 {"card_running", pc.card != nullptr && pc.card->running()}});
+                 {"card_running", pc.card != nullptr && pc.card->running()},
+                 {"song_position", std::int64_t{show.player.song_position}}});
   m.trace.flush();
 }
 
@@ -59,7 +60,7 @@ int run_show_on(pc::Pc& pc) {
   try {
     run_show(*show);
   } catch (const pc::ExtenderExit& exit) {
-    trace_exit(pc, show->shell.exit_reason);
+    trace_exit(pc, *show);
     return exit.code == 0 ? kExitOk : kExitFatal;
   } catch (const pc::MachineStalled& stalled) {
     m.trace.flush();

@@ -32,16 +32,21 @@ int PicPair::highest_deliverable(const Chip& chip, std::uint8_t requests) {
   return -1;
 }
 
+// Without a request on an unmasked input neither chip can deliver anything.
+bool PicPair::unmasked_request() const {
+  return ((chips_[0].irr & ~chips_[0].imr) | (chips_[1].irr & ~chips_[1].imr)) != 0;
+}
+
 bool PicPair::secondary_signals() const { return highest_deliverable(chips_[1], chips_[1].irr) >= 0; }
 
 bool PicPair::pending() const {
-  if ((chips_[0].irr | chips_[1].irr) == 0) return false;
+  if (!unmasked_request()) return false;
   const std::uint8_t cascade = secondary_signals() ? (1u << kCascadeInput) : 0;
   return highest_deliverable(chips_[0], chips_[0].irr | cascade) >= 0;
 }
 
 int PicPair::acknowledge() {
-  if ((chips_[0].irr | chips_[1].irr) == 0) return -1;  // the usual case: nothing requested
+  if (!unmasked_request()) return -1;  // the usual case: nothing requested, or all masked
   const std::uint8_t cascade = secondary_signals() ? (1u << kCascadeInput) : 0;
   const int input = highest_deliverable(chips_[0], chips_[0].irr | cascade);
   if (input < 0) return -1;

@@ -52,6 +52,7 @@ class PicPair : public PortDevice {
   // Input (0..7) a chip would signal, given extra request bits, or -1.
   static int highest_deliverable(const Chip& chip, std::uint8_t requests);
   bool secondary_signals() const;
+  bool unmasked_request() const;
   void write_command(Chip& chip, std::uint8_t value);
   void write_data(Chip& chip, std::uint8_t value);
 

@@ -107,6 +107,7 @@ void player_tick(Player& p) {
   write_register8(p, kTimerControl, 0x00);
   write_register8(p, kTimerControl, kTimer2Interrupt);
   p.song_position += 1;
+  p.song_position_ns = p.machine.now();
   fade_restarting_voices(p);
   apply_voices(p);
   process_tick(p);

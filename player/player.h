@@ -31,6 +31,7 @@ struct Player {
 
   std::uint8_t music_on = 0;        // 1 when the card was found and the module plays
   std::uint32_t song_position = 0;  // player ticks since the card's timer started
+  pc::Nanos song_position_ns = 0;   // virtual time of the tick that set song_position
 
   DriverState driver;
   ModuleState module;

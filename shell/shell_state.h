@@ -33,4 +33,7 @@ struct ShellState {
   std::uint16_t retrace_period = 0;
   pc::IrqHandler saved_timer_vector;
   void (*retrace_frame_step)(Show& show) = nullptr;
+
+  // The highest song position a scene has been released at (song_released).
+  std::uint32_t released_position = 0;
 };

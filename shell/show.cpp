@@ -134,6 +134,20 @@ void report_no_sound_card(Show& show) {
   show.player.music_on = 0;
 }
 
+bool song_released(Show& show, std::uint32_t position) {
+  if (!song_reached(show.player, position)) return false;
+  if (position > show.shell.released_position) {
+    show.shell.released_position = position;
+    pc::Machine& m = show.machine;
+    m.trace.event(m.now(), "song_sync",
+                  {{"position", std::int64_t{position}},
+                   {"frame", static_cast<std::int64_t>(m.retraces())},
+                   {"song_position", std::int64_t{show.player.song_position}},
+                   {"reached_ns", std::int64_t{show.player.song_position_ns}}});
+  }
+  return true;
+}
+
 void play_scene(Show& show, const char* name, void (*scene)(Show& show)) {
   release_to_mark(show);
   pc::Machine& m = show.machine;

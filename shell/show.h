@@ -61,3 +61,7 @@ void blank_screen(pc::Machine& m);
 // Gives the memory back to the mark and runs one scene, between its
 // scene_start and scene_end trace events.
 void play_scene(Show& show, const char* name, void (*scene)(Show& show));
+
+// song_reached, and the first time a scene is released at a new position a
+// "song_sync" trace event with the time of the tick that reached it.
+bool song_released(Show& show, std::uint32_t position);

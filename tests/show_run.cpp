@@ -1,6 +1,7 @@
 #include "tests/show_run.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "host/options.h"
 #include "host/run.h"
@@ -37,7 +38,9 @@ ShowOutput run_whole_show(const ShowRunOptions& options) {
   std::string error;
   std::vector<std::string> args = {"--headless"};
   if (!options.card) args.push_back("--no-card");
+  args.insert(args.end(), options.args.begin(), options.args.end());
   const auto parsed = host::parse_options(args, error);
+  if (!parsed) throw std::invalid_argument(error);
 
   ShowOutput out;
   pc::Pc pc(host::pc_config(*parsed));
@@ -46,7 +49,8 @@ ShowOutput run_whole_show(const ShowRunOptions& options) {
   std::FILE* trace_file = std::tmpfile();
   machine.trace.open(trace_file, true);  // closed with the machine
   machine.console_sink = [&](std::string_view text) { out.console += text; };
-  pc.vga->frame_sink = [&](const pc::Frame& frame) {
+  host::script_keys(machine, *parsed);
+  if (options.hash_frames) pc.vga->frame_sink = [&](const pc::Frame& frame) {
     const int size[2] = {frame.width, frame.height};
     out.frame_hashes[frame.number] =
         fnv1a(frame.pixels.data(), frame.pixels.size() * sizeof(std::uint32_t), fnv1a(size, sizeof size));

@@ -9,6 +9,8 @@
 
 struct ShowRunOptions {
   bool card = true;
+  std::vector<std::string> args;  // more of the command line: --esc-at, --pools, --env
+  bool hash_frames = true;
 };
 
 struct ShowOutput {

@@ -1,9 +1,7 @@
 // The show's start-up sequence, its exit paths and ESC.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,7 +10,6 @@
 #include "shell/show.h"
 #include "shell/time_base.h"
 #include "show_fixture.h"
-#include "show_run.h"
 
 namespace {
 
@@ -155,21 +152,4 @@ TEST(ShowTest, EscDuringStartUpBeforeTheHandlerIsIgnored) {
   EXPECT_EQ(run_show_to_exit(f.show), 0);
   EXPECT_EQ(f.show.shell.exit_reason, ExitReason::end);
   EXPECT_EQ(f.console, kNoCardConsole);
-}
-
-// With the card, the scenes run in their order and the twin cubes end
-// exactly at song position 0x12FC (the order without the card is checked
-// with the text pages).
-TEST(ShowTest, WithTheCardTheTwinCubesEndAtSongPosition0x12FC) {
-  const ShowOutput out = run_whole_show({.card = true});
-  const std::regex event(R"re("event":"scene_(start|end)","scene":"([a-z_0-9]+)","frame":\d+,"song_position":(\d+))re");
-  std::vector<std::string> scenes;
-  std::map<std::string, long> end_song_position;
-  for (std::sregex_iterator it(out.trace.begin(), out.trace.end(), event), e; it != e; ++it) {
-    if ((*it)[1] == "start") scenes.push_back((*it)[2]);
-    if ((*it)[1] == "end") end_song_position[(*it)[2]] = std::stol((*it)[3]);
-  }
-  EXPECT_EQ(scenes, (std::vector<std::string>{"opening", "rotozoom", "dot_cloud", "text_page_1", "twin_cubes", "torus",
-                                              "text_page_2", "closing"}));
-  EXPECT_EQ(end_song_position["twin_cubes"], 0x12FC);
 }

@@ -78,7 +78,7 @@ bool dot_cloud_pass(Show& show) {
     show.shell.scene_clock = 0;
   }
   if (s.white_fade > 8) return false;
-  if (show.shell.frame_count >= kFadeTicks && song_reached(show.player, kFadeSongPosition)) fade_shades(s);
+  if (show.shell.frame_count >= kFadeTicks && song_released(show, kFadeSongPosition)) fade_shades(s);
   pack_shades(s);
   return true;
 }

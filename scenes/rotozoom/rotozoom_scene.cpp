@@ -121,8 +121,8 @@ void rotozoom_pass(Show& show) {
   draw_lenses(s.lenses, s.roto.RotoBuffer);
 }
 
-bool rotozoom_finished(const Show& show) {
-  return show.shell.scene_clock >= kSceneTicks && song_reached(show.player, kSceneSongPosition);
+bool rotozoom_finished(Show& show) {
+  return show.shell.scene_clock >= kSceneTicks && song_released(show, kSceneSongPosition);
 }
 
 void rotozoom_scene(Show& show) {

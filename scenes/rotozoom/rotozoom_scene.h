@@ -20,5 +20,5 @@ void show_roto_buffer(Show& show);
 // elapsed tick's updates, draw the next frame.
 void rotozoom_pass(Show& show);
 // At least 1120 ticks and the song at 0x680 (at once without music).
-bool rotozoom_finished(const Show& show);
+bool rotozoom_finished(Show& show);
 void rotozoom_scene(Show& show);

@@ -121,12 +121,12 @@ bool twin_cube_pass(Show& show) {
   step_angles(s.SecondCubeAngles, 3, 1, -1);
   if (show.shell.frame_count < kCubeTicks) return false;
   ++s.vanish_count;
-  return s.vanish_count >= kVanishFrames && song_reached(show.player, kCubeSongEnd);
+  return s.vanish_count >= kVanishFrames && song_released(show, kCubeSongEnd);
 }
 
 void twin_cube_scene(Show& show) {
   twin_cube_set_up(show);
-  while (!song_reached(show.player, kCubeSongStart)) show.machine.idle_until_event();
+  while (!song_released(show, kCubeSongStart)) show.machine.idle_until_event();
   show.shell.frame_count = 0;
   while (!twin_cube_pass(show)) {
   }

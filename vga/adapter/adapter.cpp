@@ -71,16 +71,20 @@ int Vga::next_edge(Nanos after, Nanos& at) const {
   return kinds;
 }
 
-Nanos Vga::next_event() const {
-  Nanos at;
-  next_edge(last_event_, at);
-  return at;
+const Vga::Upcoming& Vga::upcoming() const {
+  if (upcoming_.after != last_event_) {
+    upcoming_.kinds = next_edge(last_event_, upcoming_.at);
+    upcoming_.after = last_event_;
+  }
+  return upcoming_;
 }
+
+Nanos Vga::next_event() const { return upcoming().at; }
 
 void Vga::run_event(Nanos now) {
   for (;;) {
-    Nanos at;
-    const int kinds = next_edge(last_event_, at);
+    const Nanos at = upcoming().at;
+    const int kinds = upcoming().kinds;
     if (at > now) break;
     last_event_ = at;
     if (kinds & kFrameStart) begin_frame();
@@ -114,6 +118,7 @@ void Vga::retime() {
     const std::int64_t dot = std::min<std::int64_t>(b.dot, timing_.dots_per_line - 1);
     anchor_ = now - time_of_tick(line * timing_.dots_per_line + dot, timing_.dot_hz);
     last_event_ = now;
+    upcoming_.after = kNever;
   }
   const Geometry g = geometry();
   if (g.width != drawing_.active_width || g.rows != drawing_.active_height) {
@@ -121,6 +126,7 @@ void Vga::retime() {
     rows_done_ = std::min(drawing_.active_height, static_cast<int>(line) / g.lines_per_row);
   }
   row_lines_ = g.lines_per_row;
+  catch_up_from_ = kAlways;
 }
 
 // ---- Frames ----------------------------------------------------------------
@@ -153,6 +159,7 @@ void Vga::format_frame(Frame& frame) const {
 void Vga::begin_frame() {
   latched_start_ = crtc.start_address();
   rows_done_ = 0;
+  catch_up_from_ = kAlways;
   const std::uint32_t border = dac.rgb(attribute.overscan());
   fill_pixels(drawing_.pixels.data(), drawing_.active_y * drawing_.width, border);
 }
@@ -184,16 +191,23 @@ void Vga::draw_bottom_border() {
 // Draws the rows the beam has begun to scan, with the state they were
 // scanned with; called before every change that alters the picture.
 void Vga::catch_up() {
-  const Beam b = beam_at(machine_.now());
+  const Nanos now = machine_.now();
+  if (now < catch_up_from_) return;
+  const Beam b = beam_at(now);
   int due = drawing_.active_height;
   if (b.line < timing_.display_lines) due = std::min(due, b.line / row_lines_ + 1);
   if (due > rows_done_) {
     draw_rows(rows_done_, due);
     rows_done_ = due;
   }
+  // Nothing more is due until the beam begins the next undrawn row, or the
+  // next frame once every row is drawn.
+  catch_up_from_ = rows_done_ < drawing_.active_height ? edge_time(b.frame, rows_done_ * row_lines_)
+                                                       : edge_time(b.frame + 1, 0);
 }
 
 void Vga::draw_rows(int first, int end) {
+  if (!drawing) return;
   for (int row = first; row < end; ++row) draw_row(row);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 #include "platform/port_bus.h"
 #include "platform/scheduler.h"
@@ -60,6 +61,9 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   const Frame& draw_frame_now();
 
   std::function<void(const Frame&)> frame_sink;
+  // Off, the beam keeps its timing and frames still end, but no pixel is
+  // drawn: a host running ahead to a start point skips the work.
+  bool drawing = true;
 
   // The chip's units, open for inspection by tests.
   Sequencer sequencer;
@@ -87,6 +91,14 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   Beam beam_at(Nanos t) const;
   Nanos edge_time(std::int64_t frame, int line) const;
   int next_edge(Nanos after, Nanos& at) const;
+  // The first edge after last_event_, kept until either changes: the
+  // scheduler asks for it at every port access.
+  struct Upcoming {
+    Nanos after = kNever;  // kNever: to be computed
+    Nanos at = kNever;
+    int kinds = 0;
+  };
+  const Upcoming& upcoming() const;
   void retime();
   void load_mode(std::uint8_t mode);
   void begin_frame();
@@ -105,8 +117,12 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   DisplayTiming timing_;
   Nanos anchor_ = 0;        // a time at which line 0 of a frame began
   Nanos last_event_ = -1;   // latest edge handled
+  mutable Upcoming upcoming_;
   std::uint16_t latched_start_ = 0;  // start address taken at frame start
   int rows_done_ = 0;       // rows of the current frame already drawn
+  // catch_up has nothing to draw before this time (kAlways: not known).
+  static constexpr Nanos kAlways = std::numeric_limits<Nanos>::min();
+  Nanos catch_up_from_ = kAlways;
   int row_lines_ = 2;       // scan lines per row of the frame
   Frame drawing_;
   Frame shown_;

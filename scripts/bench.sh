@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Speed figures of the whole show as one table: the headless show as a
+# multiple of real time (best of RUNS), start-up to the first frame, peak
+# memory, the CPU share of real-time playback in a window under a virtual X
+# server, and recording speed. Builds build/ with the benchmarks first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${RUNS:-5}"
+span="${SPAN:-20}"  # seconds of show for the window and recording figures
+cmake -S . -B build -DTESSERA_BENCHMARKS=ON >/dev/null
+cmake --build build -j 2 --target tessera tessera_bench >/dev/null
+bin=build/tessera
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# measure CMD... prints "wall user sys peak_kb" of one run.
+measure() { /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "$@" >/dev/null 2>&1 || true; cat "$tmp/time"; }
+calc() { awk "BEGIN { printf \"$1\", $2 }"; }
+
+"$bin" --headless --trace "$tmp/trace.jsonl" >/dev/null
+show_s=$(tail -n 1 "$tmp/trace.jsonl" | grep -o '^{"t_ns":[0-9]*' | grep -o '[0-9]*$' | awk '{ print $1 / 1e9 }')
+
+best_cpu=999999; best_wall=999999; peak_kb=0
+for _ in $(seq "$runs"); do
+  read -r wall user sys rss < <(measure "$bin" --headless)
+  cpu=$(calc "%.3f" "$user + $sys")
+  best_cpu=$(calc "%.3f" "($cpu < $best_cpu) ? $cpu : $best_cpu")
+  best_wall=$(calc "%.3f" "($wall < $best_wall) ? $wall : $best_wall")
+  peak_kb=$rss
+done
+
+# The best of the repetitions' CPU times, in milliseconds.
+startup_ms=$(build/tessera_bench --benchmark_filter=StartUpToFirstFrame --benchmark_repetitions="$runs" \
+  --benchmark_format=csv 2>/dev/null | grep '^"BM_StartUpToFirstFrame",' | cut -d, -f4 | sort -g | head -n 1)
+
+read -r _ h_user h_sys _ < <(measure "$bin" --headless --esc-at "$span")
+emulation=$(calc "%.2f" "100 * ($h_user + $h_sys) / $span")
+window="(no virtual X server: install xvfb)"
+presentation="-"
+if command -v xvfb-run >/dev/null; then
+  read -r w_wall w_user w_sys _ < <(measure xvfb-run -a "$bin" --esc-at "$span")
+  share=$(calc "%.2f" "100 * ($w_user + $w_sys) / $w_wall")
+  window="$share % of one core ($span s)"
+  presentation="$(calc "%.2f" "$share - $emulation") % (window share less the show's own $emulation %)"
+fi
+
+mkdir "$tmp/frames"
+read -r f_wall _ _ _ < <(measure "$bin" --headless --frames "$tmp/frames" --esc-at "$span")
+frames=$(find "$tmp/frames" -name '*.png' | wc -l)
+read -r v_wall _ _ _ < <(measure "$bin" --headless --wav "$tmp/show.wav")
+
+echo "| figure | measured | goal |"
+echo "|---|---|---|"
+echo "| whole show headless, card, every frame rasterized | $(calc "%.0f" "$show_s / $best_cpu") x real time ($show_s s of show in $best_cpu s CPU, best of $runs; $(calc "%.0f" "$show_s / $best_wall") x by wall clock) | >= 300 x |"
+echo "| start-up to the first frame, headless | $(calc "%.2f" "${startup_ms:-0}") ms | < 20 ms |"
+echo "| peak memory, whole show headless | $(calc "%.1f" "$peak_kb / 1024") MiB | |"
+echo "| real-time playback in a window (Xvfb), CPU | $window | < 3 % |"
+echo "| of which presentation (software renderer, window) | $presentation | |"
+echo "| recording every frame as PNG | $(calc "%.0f" "$frames / $f_wall") frames/s ($frames frames in $f_wall s) | |"
+echo "| recording the whole show's WAV | $(calc "%.0f" "$show_s / $v_wall") x real time | |"
