@@ -2,7 +2,10 @@
 
 #include <SDL.h>  // types and constants; the calls go through the table below
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -53,6 +56,26 @@ const SdlAudio* sdl_audio(std::string& error) {
   return loaded;
 }
 
+// Sends standard error to /dev/null while it lives.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(2)) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 AudioOutput::~AudioOutput() {
@@ -62,9 +85,13 @@ AudioOutput::~AudioOutput() {
   }
 }
 
-bool AudioOutput::open(std::string& error) {
+bool AudioOutput::open(pc::Nanos origin, std::string& error) {
+  origin_ = origin;
   sdl_ = sdl_audio(error);
   if (sdl_ == nullptr) return false;
+  // The sound libraries below SDL print their own complaints about missing
+  // devices on standard error: the one line the caller prints is enough.
+  QuietStandardError quiet;
   if (sdl_->init_subsystem(SDL_INIT_AUDIO) != 0) {
     error = sdl_->get_error();
     return false;
@@ -73,9 +100,12 @@ bool AudioOutput::open(std::string& error) {
   want.freq = static_cast<int>(pc::SoundCard::kOutputHz);
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 512;
+  want.samples = kDeviceFrames;
   SDL_AudioSpec have{};
   device_ = sdl_->open_device(nullptr, 0, &want, &have, 0);
+  // The device plays a callback's worth while SDL holds the next: about two
+  // callbacks' worth lie between what left the queue and what is heard.
+  device_frames_ = 2 * have.samples;
   if (device_ == 0) {
     error = sdl_->get_error();
     sdl_->quit_subsystem(SDL_INIT_AUDIO);
@@ -86,13 +116,33 @@ bool AudioOutput::open(std::string& error) {
 
 void AudioOutput::write(const std::int16_t* frames, std::size_t count) {
   if (device_ == 0) return;  // never opened
+  // An empty queue while playing means the device has played silence.
+  if (started_ && !paused_ && queued_frames() == 0) {
+    ++underruns_;
+    if (on_underrun) on_underrun(underruns_);
+  }
   sdl_->queue_audio(device_, frames, static_cast<std::uint32_t>(count * 4));
   frames_written_ += static_cast<std::int64_t>(count);
   // Start playing once a little sound is queued, so the device never starts dry.
   if (!started_ && queued_frames() >= kLatencyFrames / 2) {
-    sdl_->pause_device(device_, 0);
     started_ = true;
+    if (!paused_) sdl_->pause_device(device_, 0);
   }
+}
+
+void AudioOutput::drain() {
+  if (device_ == 0) return;
+  if (!started_) {
+    started_ = true;
+    sdl_->pause_device(device_, 0);
+  }
+  for (int ms = 0; ms < 1000 && queued_frames() > 0; ++ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void AudioOutput::pause(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  if (device_ != 0 && started_) sdl_->pause_device(device_, paused ? 1 : 0);
 }
 
 std::size_t AudioOutput::queued_frames() const {
@@ -100,16 +150,17 @@ std::size_t AudioOutput::queued_frames() const {
 }
 
 pc::Nanos AudioOutput::heard_time() const {
-  return pc::time_of_tick(frames_written_ - static_cast<std::int64_t>(queued_frames()), pc::SoundCard::kOutputHz);
+  // What the device has taken from the queue, less its own buffer, is heard.
+  const std::int64_t played = frames_written_.load() - static_cast<std::int64_t>(queued_frames()) - device_frames_;
+  return origin_ + pc::time_of_tick(std::max<std::int64_t>(played, 0), pc::SoundCard::kOutputHz);
 }
 
-void AudioPacer::run_event(pc::Nanos now) {
-  while (output_.queued_frames() > static_cast<std::size_t>(AudioOutput::kLatencyFrames)) {
+void AudioPacer::wait(pc::Nanos) {
+  while (!output_.paused() && output_.queued_frames() > static_cast<std::size_t>(AudioOutput::kLatencyFrames)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  next_ = now + step_;
 }
 
-pc::Nanos AudioPacer::viewer_time() const { return output_.playing() ? output_.heard_time() : 0; }
+pc::Nanos AudioPacer::viewer_time() const { return output_.heard_time(); }
 
 }  // namespace host

@@ -7,7 +7,8 @@
 
 namespace host {
 
-SnapShooter::SnapShooter(pc::Pc& pc, std::vector<Snap> snaps) : pc_(pc), snaps_(std::move(snaps)) {
+SnapShooter::SnapShooter(pc::Pc& pc, std::vector<Snap> snaps, bool raw)
+    : pc_(pc), snaps_(std::move(snaps)), raw_(raw) {
   std::stable_sort(snaps_.begin(), snaps_.end(), [](const Snap& a, const Snap& b) { return a.at < b.at; });
   pc_.machine.scheduler.add(this);
 }
@@ -19,7 +20,7 @@ pc::Nanos SnapShooter::next_event() const { return next_ < snaps_.size() ? snaps
 void SnapShooter::run_event(pc::Nanos now) {
   for (; next_ < snaps_.size() && snaps_[next_].at <= now; ++next_) {
     std::string error;
-    if (!write_frame_png(snaps_[next_].path, pc_.vga->shown_frame(), error)) errors_.push_back(error);
+    if (!write_frame_png(snaps_[next_].path, pc_.vga->shown_frame(), raw_, error)) errors_.push_back(error);
   }
 }
 
@@ -38,7 +39,7 @@ void FrameRecorder::operator()(const pc::Frame& frame) {
   if (!error_.empty() || seen_++ % static_cast<std::uint64_t>(every_) != 0) return;
   char name[32];
   std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame.number));
-  write_frame_png(folder_ + name, frame, error_);
+  write_frame_png(folder_ + name, frame, raw_, error_);
 }
 
 }  // namespace host

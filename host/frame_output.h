@@ -16,7 +16,8 @@ namespace host {
 // scheduler, so each snap lands at its exact virtual time.
 class SnapShooter : public pc::TimedDevice {
  public:
-  SnapShooter(pc::Pc& pc, std::vector<Snap> snaps);
+  // `raw`: one pixel per frame pixel instead of the 4:3 picture.
+  SnapShooter(pc::Pc& pc, std::vector<Snap> snaps, bool raw = false);
   ~SnapShooter() override;
   SnapShooter(const SnapShooter&) = delete;
   SnapShooter& operator=(const SnapShooter&) = delete;
@@ -31,6 +32,7 @@ class SnapShooter : public pc::TimedDevice {
  private:
   pc::Pc& pc_;
   std::vector<Snap> snaps_;  // by time
+  bool raw_;
   std::size_t next_ = 0;
   std::vector<std::string> errors_;
 };
@@ -39,13 +41,15 @@ class SnapShooter : public pc::TimedDevice {
 // being the frame's retrace number.
 class FrameRecorder {
  public:
-  FrameRecorder(std::string folder, int every) : folder_(std::move(folder)), every_(every) {}
+  FrameRecorder(std::string folder, int every, bool raw = false)
+      : folder_(std::move(folder)), every_(every), raw_(raw) {}
   void operator()(const pc::Frame& frame);
   const std::string& error() const { return error_; }
 
  private:
   std::string folder_;
   int every_;
+  bool raw_;
   std::uint64_t seen_ = 0;
   std::string error_;
 };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 
 namespace host {
 
@@ -59,11 +60,43 @@ void set_env(std::vector<std::string>& env, const std::string& entry) {
   env.push_back(entry);
 }
 
+bool has_suffix(const std::string& text, const std::string& suffix) {
+  return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Options that make no sense alone or together; the message names them.
+std::string refused_combination(const Options& o, const std::vector<std::string>& given) {
+  const auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+  if (has("--every") && !o.frames_dir) return "--every needs --frames";
+  if (o.start_scene && o.start_at) return "--start and --start-at cannot be used together";
+  for (const char* action : {"--list-scenes", "--contact-sheet"}) {
+    if (!has(action)) continue;
+    // These print or write one thing and exit: only the machine's set-up may go with them.
+    for (const std::string& g : given) {
+      const bool machine = g == "--no-card" || g == "--env" || g == "--pools" || g == "--verbose";
+      if (g != action && !(machine && std::string(action) == "--list-scenes")) {
+        return std::string(action) + " cannot be used with " + g;
+      }
+    }
+  }
+  if (o.start_at) {
+    for (const pc::Nanos t : o.esc_at) {
+      if (t <= *o.start_at) return "--esc-at must come after --start-at";
+    }
+  }
+  if (o.raw && o.snaps.empty() && !o.frames_dir && (o.headless || o.record_path)) {
+    return "--raw applies to pictures: use it with --snap, --frames, or in the window (F12)";
+  }
+  if (o.record_path && !has_suffix(*o.record_path, ".mp4")) return "--record needs a FILE.mp4, not '" + *o.record_path + "'";
+  return {};
+}
+
 }  // namespace
 
 std::optional<Options> parse_options(const std::vector<std::string>& args, std::string& error) {
   Options o;
   std::vector<std::string> env_args;
+  std::vector<std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&](std::string& out) {
@@ -74,7 +107,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       out = args[++i];
       return true;
     };
+    const auto seconds = [&](pc::Nanos& out) {
+      std::string text;
+      if (!value(text)) return false;
+      if (parse_seconds(text, out)) return true;
+      error = a + " needs a number of seconds, not '" + text + "'";
+      return false;
+    };
     std::string v;
+    given.push_back(a);
     if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--headless") {
@@ -88,12 +129,8 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       o.wav_path = v;
     } else if (a == "--esc-at") {
-      if (!value(v)) return std::nullopt;
       pc::Nanos t;
-      if (!parse_seconds(v, t)) {
-        error = "--esc-at needs a number of seconds, not '" + v + "'";
-        return std::nullopt;
-      }
+      if (!seconds(t)) return std::nullopt;
       o.esc_at.push_back(t);
     } else if (a == "--env") {
       if (!value(v)) return std::nullopt;
@@ -128,11 +165,35 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--contact-sheet") {
       if (!value(v)) return std::nullopt;
       o.contact_sheet = v;
+    } else if (a == "--raw") {
+      o.raw = true;
+    } else if (a == "--verbose" || a == "-v") {
+      o.verbose = true;
+      given.back() = "--verbose";
+    } else if (a == "--list-scenes") {
+      o.list_scenes = true;
+    } else if (a == "--start") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--start needs a scene name (see --list-scenes)";
+        return std::nullopt;
+      }
+      o.start_scene = v;
+    } else if (a == "--start-at") {
+      pc::Nanos t;
+      if (!seconds(t)) return std::nullopt;
+      o.start_at = t;
+    } else if (a == "--record") {
+      if (!value(v)) return std::nullopt;
+      o.record_path = v;
     } else {
       error = "unknown option '" + a + "' (try --help)";
       return std::nullopt;
     }
   }
+  if (o.help) return o;
+  error = refused_combination(o, given);
+  if (!error.empty()) return std::nullopt;
   if (o.card) o.environment.push_back(std::string("ULTRASND=") + kDefaultUltrasnd);
   for (const std::string& e : env_args) set_env(o.environment, e);
   return o;
@@ -143,27 +204,49 @@ std::string usage() {
 
 Runs the show: in a window with sound by default, or headless.
 
+Where to begin:
+  --start SCENE          begin at the start of a scene (see --list-scenes);
+                         the machine runs without output up to there
+  --start-at SECONDS     begin at that virtual time
+  --list-scenes          print every scene's start time, frame and song
+                         position (from a headless run), then exit
+
+Output:
   --headless             no window and no audio device; virtual time runs as
                          fast as it can
-  --trace FILE           write a JSON Lines event trace to FILE ('-' = stderr)
+  --record FILE.mp4      render the show (from --start to its end or an
+                         --esc-at) to H.264 video with AAC sound via ffmpeg
+  --snap SECONDS:FILE    write the frame on screen at that virtual time as
+                         PNG (repeatable)
+  --frames DIR           write displayed frames to DIR/frame_NNNNNN.png
+  --every N              with --frames: only every Nth frame (default 1)
+  --raw                  PNG files one pixel per frame pixel with the pixel
+                         aspect stored, instead of 4:3 pictures (1680 x 1260)
   --wav FILE             write the sound card's output to FILE (44,100 Hz,
                          16-bit stereo WAV), in a window or headless
+  --trace FILE           write a JSON Lines event trace to FILE ('-' = stderr)
+  --contact-sheet FILE   write the glyph set and every embedded picture as
+                         one PNG, then exit
+  -v, --verbose          report sound dropouts as they happen
+
+The machine:
   --esc-at SECONDS       press ESC at that virtual time (repeatable)
   --no-card              the machine has no sound card and no ULTRASND
   --env NAME=VALUE       set a variable of the show's DOS environment
                          (repeatable; default ULTRASND=220,1,1,11,7)
   --pools LOW_KB,HIGH_KB sizes of the two memory pools (default 400,16384)
-  --snap SECONDS:FILE    write the frame on screen at that virtual time as
-                         PNG (repeatable)
-  --frames DIR           write displayed frames to DIR/frame_NNNNNN.png
-  --every N              with --frames: only every Nth frame (default 1)
-  --contact-sheet FILE   write the glyph set and every embedded picture as
-                         one PNG, then exit
   -h, --help             show this help
 
+Keys in the window:
+  Esc, close button      end the show
+  Space, P               pause and resume (picture and sound together)
+  . (period)             while paused: one frame on
+  F12                    save the frame on screen as tessera_SECONDS.png
+  F11, Alt+Enter         full screen on and off
+
 Exit status: 0 after the end or ESC, 1 when the show ran out of memory,
-2 for a bad command line, 3 when the machine stalled, 4 when a PNG could
-not be written.
+2 for a bad command line, 3 when the machine stalled, 4 when an output
+(PNG or recording) could not be written.
 )";
 }
 

@@ -30,6 +30,14 @@ struct Options {
   std::optional<std::string> frames_dir;  // every displayed frame as PNG
   int frames_every = 1;
   std::optional<std::string> contact_sheet;  // write it and exit
+  bool raw = false;                          // PNG files one pixel per pixel
+  bool verbose = false;                      // sound problems on standard error
+  bool list_scenes = false;                  // print the scenes and exit
+  // Where the show begins for the viewer: a scene by its trace name, or a
+  // virtual time; the machine runs without output up to there.
+  std::optional<std::string> start_scene;
+  std::optional<pc::Nanos> start_at;
+  std::optional<std::string> record_path;  // the show as MP4 video
 };
 
 // Default ULTRASND value: the emulated card at port 0x220, line 11.

@@ -4,15 +4,33 @@
 
 namespace host {
 
-WallClockPacer::WallClockPacer(pc::Nanos step) : step_(step), start_(std::chrono::steady_clock::now()) {}
+WallClockPacer::WallClockPacer(pc::Nanos origin) : origin_(origin), start_(Clock::now()) {}
 
-void WallClockPacer::run_event(pc::Nanos now) {
-  std::this_thread::sleep_until(start_ + std::chrono::nanoseconds(now));
-  next_ = now + step_;
+void WallClockPacer::wait(pc::Nanos now) {
+  Clock::time_point until;
+  {
+    std::lock_guard lock(mutex_);
+    if (paused_) return;
+    until = start_ + std::chrono::nanoseconds(now - origin_ - kLead);
+  }
+  std::this_thread::sleep_until(until);
 }
 
 pc::Nanos WallClockPacer::viewer_time() const {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count();
+  std::lock_guard lock(mutex_);
+  const Clock::time_point at = paused_ ? paused_at_ : Clock::now();
+  return origin_ + std::chrono::duration_cast<std::chrono::nanoseconds>(at - start_).count();
+}
+
+void WallClockPacer::pause(bool paused) {
+  std::lock_guard lock(mutex_);
+  if (paused == paused_) return;
+  if (paused) {
+    paused_at_ = Clock::now();
+  } else {
+    start_ += Clock::now() - paused_at_;  // the paused span never happened for the show
+  }
+  paused_ = paused;
 }
 
 }  // namespace host

@@ -2,31 +2,44 @@
 #pragma once
 
 #include <chrono>
+#include <mutex>
 
-#include "platform/scheduler.h"
+#include "platform/clock.h"
 
 namespace host {
 
-// A device that holds virtual time back to the viewer's clock, and tells
-// where that clock is, so frames can be shown when they are due.
-class Pacer : public pc::TimedDevice {
+// The viewer's clock: it holds the machine back so that virtual time runs
+// only a little ahead of it, and tells where it is, so frames can be shown
+// when they are due. Paused, it stands still.
+class Pacer {
  public:
+  virtual ~Pacer() = default;
+  // Returns when the machine may run on at virtual time `now`.
+  virtual void wait(pc::Nanos now) = 0;
   // The virtual time the viewer sees and hears now.
   virtual pc::Nanos viewer_time() const = 0;
+  virtual void pause(bool paused) = 0;
 };
 
-// The wall clock as the viewer's clock (no sound to follow).
+// The wall clock as the viewer's clock (no sound to follow); virtual time
+// `origin` is the moment the pacer was made. Paused, it holds no one back.
 class WallClockPacer : public Pacer {
  public:
-  explicit WallClockPacer(pc::Nanos step = 5'000'000);
-  pc::Nanos next_event() const override { return next_; }
-  void run_event(pc::Nanos now) override;
+  // How far the machine may run ahead, so each frame is ready when due.
+  static constexpr pc::Nanos kLead = 30'000'000;
+
+  explicit WallClockPacer(pc::Nanos origin);
+  void wait(pc::Nanos now) override;
   pc::Nanos viewer_time() const override;
+  void pause(bool paused) override;
 
  private:
-  pc::Nanos step_;
-  pc::Nanos next_ = 0;
-  std::chrono::steady_clock::time_point start_;
+  using Clock = std::chrono::steady_clock;
+  mutable std::mutex mutex_;  // the machine's thread pauses, the window's reads
+  pc::Nanos origin_;
+  Clock::time_point start_;
+  bool paused_ = false;
+  Clock::time_point paused_at_;
 };
 
 }  // namespace host

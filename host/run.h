@@ -13,6 +13,9 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitStalled = 3;
 inline constexpr int kExitOutput = 4;
 
+// Headless runs stop with an error if the show has not ended by then.
+inline constexpr pc::Nanos kHeadlessTimeLimit = 20LL * 60 * pc::kNanosPerSecond;
+
 pc::PcConfig pc_config(const Options& options);
 
 // Schedules the key presses the options script (ESC and its release).

@@ -1,47 +1,89 @@
 #include "host/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
-#include "platform/keyboard.h"
+#include "host/png.h"
 
 namespace host {
 
 namespace {
 
-constexpr int kInitialWidth = 1008;  // 3 x a 336-pixel frame, 4:3
-constexpr int kInitialHeight = 756;
-constexpr pc::Nanos kKeyHold = 100'000'000;
+constexpr int kBaseWidth = 336;  // a frame of the 240-line mode, border included: 4:3 with square pixels
+constexpr int kBaseHeight = 252;
+
+// Whether a window manager looks after the window. Without one on X11,
+// SDL's full screen only believes the window covers the display.
+bool window_manager_running(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data);
+  const bool found = status == Success && data != nullptr && count == 1;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
+// The X window of the show and whether someone destroyed it from outside;
+// Xlib's own handler would end the program on the errors that follow.
+XID g_x_window = 0;
+bool g_x_window_gone = false;
+XErrorHandler g_previous_handler = nullptr;
+
+int on_x_error(Display* display, XErrorEvent* error) {
+  if (g_x_window != 0 && (error->resourceid == g_x_window || g_x_window_gone) &&
+      (error->error_code == BadWindow || error->error_code == BadDrawable || g_x_window_gone)) {
+    g_x_window_gone = true;
+    return 0;
+  }
+  return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
+}
+
+void watch_for_destruction(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  g_x_window = info.info.x11.window;
+  g_previous_handler = XSetErrorHandler(on_x_error);
+}
 
 }  // namespace
 
-// Whole-number scaling is taken when it fills at least 80% of the width the
-// plain 4:3 fit would; otherwise nearest-neighbour scaling to that fit.
 DisplayRect fit_frame(int window_width, int window_height, int frame_width, int frame_height) {
+  frame_width = std::max(frame_width, 1);
+  frame_height = std::max(frame_height, 1);
   int w = window_width;
   int h = window_width * 3 / 4;
   if (h > window_height) {
     h = window_height;
     w = window_height * 4 / 3;
   }
-  // A frame pixel is 3W/4H times as tall as it is wide on a 4:3 screen.
-  const int aspect_num = 3 * frame_width;
-  const int aspect_den = 4 * std::max(frame_height, 1);
-  for (int sx = window_width / std::max(frame_width, 1); sx >= 1; --sx) {
-    if ((sx * aspect_num) % aspect_den != 0) continue;
-    const int iw = sx * frame_width;
-    const int ih = sx * aspect_num / aspect_den * frame_height;
-    if (iw > window_width || ih > window_height) continue;
-    if (5 * iw >= 4 * w) return {(window_width - iw) / 2, (window_height - ih) / 2, iw, ih, true};
-    break;
-  }
-  return {(window_width - w) / 2, (window_height - h) / 2, w, h, false};
+  const int sx = std::max(1, w / frame_width);
+  const int sy = std::max(1, h / frame_height);
+  return {(window_width - w) / 2, (window_height - h) / 2, w, h, sx, sy,
+          w == sx * frame_width && h == sy * frame_height};
 }
 
-std::unique_ptr<Window> Window::open(pc::Machine& machine, std::string& error) {
+WindowSize initial_window_size(int usable_width, int usable_height, int base_width, int base_height) {
+  const int k = std::max(1, std::min(usable_width / base_width, usable_height / base_height));
+  return {k * base_width, k * base_height};
+}
+
+std::unique_ptr<Window> Window::open(std::string& error) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("SDL_VIDEODRIVER") == nullptr) {
     error = "cannot open a window (no display found); try --headless";
@@ -60,77 +102,167 @@ std::unique_ptr<Window> Window::open(pc::Machine& machine, std::string& error) {
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_Window* window = SDL_CreateWindow("Tessera", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kInitialWidth,
-                                        kInitialHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+  // The largest whole multiple of the picture that fits the desktop's usable
+  // area with the window's frame (its size is known once the window exists).
+  SDL_Rect usable{0, 0, 1024, 768};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  SDL_Window* window = SDL_CreateWindow("Tessera", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth,
+                                        kBaseHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+  if (renderer == nullptr && window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
   if (renderer == nullptr) {
     error = std::string("cannot open a window (") + SDL_GetError() + "); try --headless";
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  return std::unique_ptr<Window>(new Window(machine, window, renderer));
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const WindowSize size =
+      initial_window_size(usable.w - left - right, usable.h - top - bottom, kBaseWidth, kBaseHeight);
+  SDL_SetWindowSize(window, size.width, size.height);
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  watch_for_destruction(window);
+  return std::unique_ptr<Window>(new Window(window, renderer));
 }
 
-Window::Window(pc::Machine& machine, SDL_Window* window, SDL_Renderer* renderer)
-    : machine_(machine), window_(window), renderer_(renderer) {}
+Window::Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
 
 Window::~Window() {
+  if (g_x_window_gone) return;  // nothing left to free on the display
+  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void Window::show() {
+  SDL_ShowWindow(window_);
+
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+void Window::set_title(const std::string& scene) { SDL_SetWindowTitle(window_, ("Tessera: " + scene).c_str()); }
+
 void Window::present(const pc::Frame& frame) {
-  poll_events();
-  if (texture_ == nullptr || texture_width_ != frame.width || texture_height_ != frame.height) {
+  if (g_x_window_gone) return;
+  if (texture_ == nullptr || frame_.width != frame.width || frame_.height != frame.height) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                  frame.height);
-    texture_width_ = frame.width;
-    texture_height_ = frame.height;
-    if (texture_ == nullptr) return;
   }
-  SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
+  frame_ = frame;
+  if (texture_ == nullptr) return;
+  SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
+  redraw();
+}
+
+void Window::redraw() {
+  if (texture_ == nullptr || g_x_window_gone) return;
   int w, h;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  const DisplayRect r = fit_frame(w, h, frame.width, frame.height);
+  const DisplayRect r = fit_frame(w, h, frame_.width, frame_.height);
   const SDL_Rect target{r.x, r.y, r.width, r.height};
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_Texture* source = texture_;
+  if (!r.integer) {
+    // Sharp-bilinear: whole-number scaling into a texture, then the last
+    // fraction with linear filtering, so rows stay even and edges sharp.
+    const int sw = r.scale_x * frame_.width, sh = r.scale_y * frame_.height;
+    if (scaled_ == nullptr || scaled_width_ != sw || scaled_height_ != sh) {
+      if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+      scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, sw, sh);
+      scaled_width_ = sw;
+      scaled_height_ = sh;
+      if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    }
+    if (scaled_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      source = scaled_;
+    }
+  }
+  SDL_RenderCopy(renderer_, source, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 
 void Window::poll_events() {
+  // A window destroyed from outside ends the show as the close button does.
+  if (g_x_window_gone && !ended_) send_esc();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) {
       // The first request ends the show as ESC would; a second one, should
       // the show not react, ends the process.
       if (++close_requests_ > 1) {
-        SDL_Quit();
-        std::exit(0);
+        std::fflush(stdout);
+        std::_Exit(0);
       }
       send_esc();
-    } else if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+    } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      redraw();
+    } else if (e.type == SDL_KEYDOWN) {
       const SDL_Keycode key = e.key.keysym.sym;
+      if (key == SDLK_PERIOD && paused_ && on_step) on_step();  // held down, it steps on
+      if (e.key.repeat) continue;
       if (key == SDLK_ESCAPE) send_esc();
+      if ((key == SDLK_SPACE || key == SDLK_p) && !ended_) {
+        paused_ = !paused_;
+        if (on_pause) on_pause(paused_);
+      }
+      if (key == SDLK_F12) screenshot();
       if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) toggle_fullscreen();
     }
   }
 }
 
 void Window::send_esc() {
-  const pc::Nanos now = machine_.now();
-  machine_.keyboard.schedule(now, pc::Keyboard::kEscPress);
-  machine_.keyboard.schedule(now + kKeyHold, pc::Keyboard::kEscPress | pc::Keyboard::kReleaseBit);
+  // The show must run on to leave.
+  paused_ = false;
+  ended_ = true;
+  if (on_esc) on_esc();
+}
+
+void Window::screenshot() {
+  if (frame_.pixels.empty()) return;
+  char name[64];
+  std::snprintf(name, sizeof name, "tessera_%07.3fs.png", frame_.time / 1e9);
+  std::string error;
+  if (write_frame_png(name, frame_, raw_screenshots, error)) {
+    std::fprintf(stderr, "tessera: saved %s\n", name);
+  } else {
+    std::fprintf(stderr, "tessera: %s\n", error.c_str());
+  }
 }
 
 void Window::toggle_fullscreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (own_fullscreen_) {
+    own_fullscreen_ = false;
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, saved_w_, saved_h_);
+    SDL_SetWindowPosition(window_, saved_x_, saved_y_);
+  } else if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+  } else if (window_manager_running(window_)) {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    // No one to ask: the window itself covers the display it is on.
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) return;
+    SDL_GetWindowPosition(window_, &saved_x_, &saved_y_);
+    SDL_GetWindowSize(window_, &saved_w_, &saved_h_);
+    own_fullscreen_ = true;
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    SDL_RaiseWindow(window_);
+  }
+  redraw();
 }
 
 }  // namespace host

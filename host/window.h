@@ -1,12 +1,15 @@
-// The show in a window (SDL2): each finished frame is shown at the virtual
-// retrace it belongs to, stretched to 4:3 with sharp pixels; ESC and the
-// close button reach the show as ESC; Alt+Enter and F11 toggle full screen.
+// The show in a window (SDL2). Each frame is shown 4:3 with sharp pixels:
+// whole-number scaling where the window allows it, otherwise sharp-bilinear
+// (the largest whole number per axis, then the last fraction filtered). ESC
+// and the close button end the show as ESC does; Space or P pause, the period
+// key steps one frame while paused, F12 saves the frame on screen, F11 and
+// Alt+Enter toggle full screen.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/machine.h"
 #include "vga/adapter/frame.h"
 
 struct SDL_Window;
@@ -15,38 +18,69 @@ struct SDL_Texture;
 
 namespace host {
 
-// Where a frame goes in a window: the largest 4:3 rectangle that fits,
-// with whole-number scale factors for both axes when such a rectangle fits.
+// Where a frame goes in a window: the largest 4:3 rectangle that fits, and
+// the whole-number scale per axis that comes closest to it from below.
 struct DisplayRect {
   int x, y, width, height;
-  bool integer;  // every frame pixel covers the same whole number of pixels
+  int scale_x, scale_y;  // whole-number part of the scale, at least 1
+  bool integer;          // the rectangle is exactly scale_x x scale_y times the frame
 };
 DisplayRect fit_frame(int window_width, int window_height, int frame_width, int frame_height);
 
+// The initial window: the largest whole multiple of a 4:3 picture of
+// `base_width` x `base_height` that fits the usable area (at least one).
+struct WindowSize {
+  int width, height;
+};
+WindowSize initial_window_size(int usable_width, int usable_height, int base_width, int base_height);
+
 class Window {
  public:
-  // Opens the window, or returns nullptr and says why in `error`.
-  static std::unique_ptr<Window> open(pc::Machine& machine, std::string& error);
+  // Opens the window hidden (show() shows it), or returns nullptr and says
+  // why in `error`.
+  static std::unique_ptr<Window> open(std::string& error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Shows the frame and handles the window's events.
+  void show();
+  // Shows the frame (and keeps it for redraws and screenshots).
   void present(const pc::Frame& frame);
+  // Draws the kept frame again (after a resize while paused).
+  void redraw();
+  void set_title(const std::string& scene);
+  // Handles the window's events and keys.
+  void poll_events();
+
+  bool paused() const { return paused_; }
+  // F12 writes the frame one pixel per pixel (--raw) instead of 4:3.
+  bool raw_screenshots = false;
+
+  // What the keys and the close button ask of the show.
+  std::function<void()> on_esc;
+  std::function<void(bool paused)> on_pause;
+  std::function<void()> on_step;
 
  private:
-  Window(pc::Machine& machine, SDL_Window* window, SDL_Renderer* renderer);
-  void poll_events();
+  Window(SDL_Window* window, SDL_Renderer* renderer);
   void send_esc();
   void toggle_fullscreen();
+  void screenshot();
 
-  pc::Machine& machine_;
   SDL_Window* window_;
   SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0;
-  int texture_height_ = 0;
+  SDL_Texture* texture_ = nullptr;   // the frame, one texel per pixel
+  SDL_Texture* scaled_ = nullptr;    // the frame at whole-number scale (sharp-bilinear)
+  int scaled_width_ = 0;
+  int scaled_height_ = 0;
+  pc::Frame frame_;                  // the frame on screen
+  bool paused_ = false;
+  bool ended_ = false;               // ESC or a close request was sent
   int close_requests_ = 0;
+  // Without a window manager, full screen is a borderless window over the
+  // whole display; its former place is kept here.
+  bool own_fullscreen_ = false;
+  int saved_x_ = 0, saved_y_ = 0, saved_w_ = 0, saved_h_ = 0;
 };
 
 }  // namespace host

@@ -3,8 +3,8 @@
 # otherwise it prints the one apt-get line to run.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev sox
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev
+          libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg xvfb
           openmpt123 clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do

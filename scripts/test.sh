@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Set-up, build, and every test.
+# Set-up, build, every test (unit, integration, sync, golden output and
+# robustness), then the whole show under the sanitizers and the module
+# fuzzer; each part's time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-scripts/build.sh -DTESSERA_BENCHMARKS=OFF
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+part() {
+  local start=$SECONDS
+  "$@"
+  echo "== $* took $((SECONDS - start)) s"
+}
+part scripts/setup.sh
+part scripts/build.sh -DTESSERA_BENCHMARKS=OFF
+part ctest --test-dir build --output-on-failure -j "$(nproc)"
+part scripts/sanitize.sh

@@ -33,6 +33,77 @@ check "bad option exits 2 with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/
 
 "$bin" --help >"$tmp/out"
 check "help lists the options" 'grep -q -- "--esc-at" "$tmp/out" && grep -q -- "--pools" "$tmp/out"'
+check "help lists the window's keys" 'grep -q "Space, P" "$tmp/out" && grep -q "F12" "$tmp/out" && grep -q "period" "$tmp/out"'
+
+for refused in "--every 2" "--headless --raw" "--start closing --start-at 3" "--start-at 9 --esc-at 4" \
+               "--list-scenes --headless" "--record show.avi"; do
+  # shellcheck disable=SC2086
+  "$bin" $refused >/dev/null 2>"$tmp/err"
+  status=$?
+  check "refused: $refused (status 2, one line)" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
+done
+
+# Start points: the scenes as the trace names them, with their start times.
+"$bin" --headless --trace "$tmp/full.jsonl" >/dev/null 2>&1
+"$bin" --list-scenes >"$tmp/scenes" 2>&1
+status=$?
+sed -n 's/.*"t_ns":\([0-9]*\),"event":"scene_start","scene":"\([^"]*\)","frame":\([0-9]*\),"song_position":\([0-9]*\)}/\2 \1 \3 \4/p' \
+  "$tmp/full.jsonl" | awk '{ printf "%s %.3f %s %s\n", $1, $2 / 1e9, $3, $4 }' >"$tmp/expected_scenes"
+sed '1d;$d' "$tmp/scenes" | awk '{ print $1, $2, $3, $4 }' >"$tmp/listed_scenes"
+check "--list-scenes prints every scene the trace starts, with its time, frame and song position" \
+  '[ $status -eq 0 ] && [ -s "$tmp/expected_scenes" ] && cmp -s "$tmp/expected_scenes" "$tmp/listed_scenes"'
+last_scene=$(tail -n 2 "$tmp/scenes" | head -n 1 | awk '{print $1}')
+"$bin" --headless --start "$last_scene" --wav "$tmp/last.wav" >/dev/null 2>"$tmp/err"
+status=$?
+check "--start the last scene: its sound only, status 0" '[ $status -eq 0 ] && wav_seconds=$(soxi -D "$tmp/last.wav") &&
+  awk -v w="$wav_seconds" -v s="$(awk -v n="$last_scene" "\$1 == n {print \$2}" "$tmp/scenes")" -v e="$(awk "\$1 == \"(end)\" {print \$2}" "$tmp/scenes")" "BEGIN { exit !(w > e - s - 0.02 && w < e - s + 0.02) }"'
+"$bin" --headless --start no_such_scene >/dev/null 2>"$tmp/err"
+status=$?
+check "--start an unknown scene names the scenes, status 2" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q "$last_scene" "$tmp/err"'
+"$bin" --headless --start-at 9999 >/dev/null 2>"$tmp/err"
+status=$?
+check "--start-at past the end: one line, status 2" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
+
+# Pictures: 4:3 by default, one pixel per pixel with --raw.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+"$bin" --headless --no-card --snap 1:"$tmp/opening.png" --snap 12:"$tmp/roto.png" --esc-at 12.1 >/dev/null 2>&1
+check "snaps are 1680x1260 in the 240-line and the 200-line modes" \
+  '[ "$(png_size "$tmp/opening.png")" = 1680x1260 ] && [ "$(png_size "$tmp/roto.png")" = 1680x1260 ]'
+"$bin" --headless --no-card --raw --snap 1:"$tmp/opening.png" --snap 12:"$tmp/roto.png" --esc-at 12.1 >/dev/null 2>&1
+check "--raw snaps are one pixel per pixel" \
+  '[ "$(png_size "$tmp/opening.png")" = 336x252 ] && [ "$(png_size "$tmp/roto.png")" = 336x210 ]'
+
+# Recording: a short stretch across the change from the 60 Hz to the 70 Hz mode.
+if command -v ffprobe >/dev/null; then
+  "$bin" --record "$tmp/rec.mp4" --start-at 9.5 --esc-at 11.5 --trace "$tmp/rec.jsonl" --frames "$tmp/recframes" \
+    --raw >/dev/null 2>"$tmp/err"
+  status=$?
+  probe() { ffprobe -v error -select_streams "$1" -count_frames -show_entries "$2" -of csv=p=0 "$tmp/rec.mp4"; }
+  check "--record writes an MP4 with H.264 video and AAC sound, status 0" \
+    '[ $status -eq 0 ] && [ "$(probe v stream=codec_name)" = h264 ] && [ "$(probe a stream=codec_name)" = aac ] &&
+     [ "$(probe v stream=width,height)" = "1680,1260" ] && [ ! -e "$tmp/rec.mp4.partial" ]'
+  check "every displayed frame is in the recording" \
+    '[ "$(probe v stream=nb_read_frames)" -eq "$(ls "$tmp/recframes" | wc -l)" ]'
+  exit_t=$(grep "\"exit\"" "$tmp/rec.jsonl" | sed "s/.*\"t_ns\":\([0-9]*\),.*/\1/")
+  check "the recording lasts from the start point to the exit (within 30 ms)" \
+    'awk -v d="$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$tmp/rec.mp4")" -v x="$exit_t" "BEGIN { e = x / 1e9 - 9.5; exit !(d > e - 0.03 && d < e + 0.03) }"'
+  # The frames keep their own times: 60 Hz before the mode change, 70 Hz after.
+  mode_t=$(grep "\"mode_set\",\"mode\":19" "$tmp/full.jsonl" | sed -n 2p | sed "s/.*\"t_ns\":\([0-9]*\),.*/\1/")
+  check "frame times follow both frame rates" \
+    'ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$tmp/rec.mp4" | sort -g |
+     awk -v m="$mode_t" "{ t[NR] = \$1 } END { n = 0; for (i = 2; i <= NR; ++i) { d = t[i] - t[i-1]; if (t[i] + 9.5 < m / 1e9) { if (d < 0.0160 || d > 0.0175) exit 1 } else if (t[i-1] + 9.5 > m / 1e9) { if (d < 0.0138 || d > 0.0148) exit 1; ++n } } exit !(n > 50) }"'
+  PATH=/nonexistent "$bin" --record "$tmp/none.mp4" --esc-at 1 >/dev/null 2>"$tmp/err"
+  status=$?
+  check "--record without ffmpeg: one line, status 4, no file" \
+    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q ffmpeg "$tmp/err" && [ ! -e "$tmp/none.mp4" ]'
+  "$bin" --record "$tmp/no/such/dir/x.mp4" --esc-at 1 >/dev/null 2>"$tmp/err"
+  status=$?
+  check "--record to an unwritable place: ffmpeg's reason, status 4, nothing written" \
+    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && [ ! -e "$tmp/no" ]'
+else
+  echo "FAIL: ffprobe is missing (scripts/setup.sh installs ffmpeg)"
+  fail=1
+fi
 
 "$bin" --contact-sheet "$tmp/sheet.png" >/dev/null 2>&1
 status=$?

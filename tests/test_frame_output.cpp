@@ -37,10 +37,10 @@ TEST(SnapShooter, WritesTheFrameOnScreenAtEachTime) {
   std::remove(late.c_str());
   host::SnapShooter snaps(f.pc, {{300'000'000, b}, {100'000'000, a}, {9'000'000'000, late}});
   f.machine.advance_to(150'000'000);
-  EXPECT_EQ(png_size(a), std::make_pair(336, 210));
+  EXPECT_EQ(png_size(a), std::make_pair(1680, 1260));
   program_unchained_320x240(f.machine);
   f.machine.advance_to(400'000'000);
-  EXPECT_EQ(png_size(b), std::make_pair(336, 252));
+  EXPECT_EQ(png_size(b), std::make_pair(1680, 1260));
   const std::vector<std::string> problems = snaps.problems();
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("9.000 s"), std::string::npos) << problems[0];
@@ -48,6 +48,53 @@ TEST(SnapShooter, WritesTheFrameOnScreenAtEachTime) {
   std::remove(a.c_str());
   std::remove(b.c_str());
 }
+
+TEST(SnapShooter, RawSnapsKeepOnePixelPerPixel) {
+  VgaMachine f(0x13);
+  const std::string a = temp_path("raw_a.png"), b = temp_path("raw_b.png");
+  host::SnapShooter snaps(f.pc, {{100'000'000, a}, {300'000'000, b}}, true);
+  f.machine.advance_to(150'000'000);
+  EXPECT_EQ(png_size(a), std::make_pair(336, 210));
+  program_unchained_320x240(f.machine);
+  f.machine.advance_to(400'000'000);
+  EXPECT_EQ(png_size(b), std::make_pair(336, 252));
+  std::remove(a.c_str());
+  std::remove(b.c_str());
+}
+
+// Frames of the show's two kinds of mode become 1680 x 1260 pictures in
+// which every frame pixel is a whole block: 5 x 6 or 5 x 5.
+struct PictureCase {
+  const char* name;
+  int frame_height;
+  int block_height;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+class Picture4x3 : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(Picture4x3, EveryFramePixelIsAWholeBlock) {
+  pc::Frame frame;
+  frame.width = 336;
+  frame.height = GetParam().frame_height;
+  frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) frame.pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  const host::Picture p = host::picture_4x3(frame);
+  ASSERT_EQ(p.width, 1680);
+  ASSERT_EQ(p.height, 1260);
+  const int bh = GetParam().block_height;
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      ASSERT_EQ(p.pixels[static_cast<std::size_t>(y) * p.width + x], frame.at(x / 5, y / bh)) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Picture4x3,
+                         testing::Values(PictureCase{"rows_of_200_line_modes_five_by_six", 210, 6},
+                                         PictureCase{"rows_of_240_line_mode_five_by_five", 252, 5}),
+                         [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
 
 TEST(SnapShooter, ReportsAFileThatCannotBeWritten) {
   VgaMachine f(0x13);

@@ -31,7 +31,7 @@ TEST(Options, EnvironmentOverridesAndNoCard) {
 TEST(Options, PictureOutputs) {
   std::string error;
   const auto o = parse_options({"--snap", "12.5:a.png", "--snap", "0:dir/b:c.png", "--frames", "out", "--every", "7",
-                                "--contact-sheet", "sheet.png"},
+                                "--raw"},
                                error);
   ASSERT_TRUE(o) << error;
   ASSERT_EQ(o->snaps.size(), 2u);
@@ -41,8 +41,55 @@ TEST(Options, PictureOutputs) {
   EXPECT_EQ(o->snaps[1].path, "dir/b:c.png");
   EXPECT_EQ(*o->frames_dir, "out");
   EXPECT_EQ(o->frames_every, 7);
-  EXPECT_EQ(*o->contact_sheet, "sheet.png");
+  EXPECT_TRUE(o->raw);
 }
+
+TEST(Options, StartPointsAndRecording) {
+  std::string error;
+  auto o = parse_options({"--start", "closing", "--record", "show.mp4", "--esc-at", "100"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(*o->start_scene, "closing");
+  EXPECT_FALSE(o->start_at);
+  EXPECT_EQ(*o->record_path, "show.mp4");
+  o = parse_options({"--start-at", "81.5", "--esc-at", "90", "--verbose"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(*o->start_at, 81'500'000'000);
+  EXPECT_TRUE(o->verbose);
+  o = parse_options({"--list-scenes", "--no-card", "--pools", "64,1024"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->list_scenes);
+}
+
+// Options that make no sense alone or together, named for the mistake.
+struct RefusedCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* message_names;  // an option the message must name
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedOptions : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedOptions, AreRefusedWithOneLineNamingThem) {
+  std::string error;
+  EXPECT_FALSE(parse_options(GetParam().args, error));
+  EXPECT_NE(error.find(GetParam().message_names), std::string::npos) << error;
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Combinations, RefusedOptions,
+    testing::Values(RefusedCase{"every_without_frames", {"--headless", "--every", "3"}, "--frames"},
+                    RefusedCase{"start_and_start_at", {"--start", "closing", "--start-at", "5"}, "--start-at"},
+                    RefusedCase{"esc_before_start_at", {"--start-at", "20", "--esc-at", "10"}, "--esc-at"},
+                    RefusedCase{"list_scenes_with_output", {"--list-scenes", "--wav", "a.wav"}, "--wav"},
+                    RefusedCase{"list_scenes_with_start", {"--start", "closing", "--list-scenes"}, "--start"},
+                    RefusedCase{"contact_sheet_with_run", {"--contact-sheet", "s.png", "--headless"}, "--headless"},
+                    RefusedCase{"raw_without_pictures", {"--headless", "--raw"}, "--raw"},
+                    RefusedCase{"record_not_mp4", {"--record", "show.avi"}, "mp4"},
+                    RefusedCase{"start_without_scene", {"--start", ""}, "--start"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
   const std::vector<std::vector<std::string>> bad = {
@@ -51,6 +98,7 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {"--env", "NOVALUE"}, {"--env", "=x"},        {"--trace"},
       {"--snap", "3"},      {"--snap", "3:"},       {"--snap", "x:a.png"}, {"--every", "0"},
       {"--every", "-2"},    {"--frames"},           {"--contact-sheet"},
+      {"--start-at", "x"},  {"--record"},           {"--start"},
   };
   for (const auto& args : bad) {
     std::string error;

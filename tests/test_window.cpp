@@ -1,55 +1,185 @@
-// The window's picture placement, and the close button reaching the show
-// as ESC (with SDL's display-less driver).
+// The window's picture placement and keys, the presenter between the
+// machine's thread and the window's, and the sound device's dropout count
+// (with SDL's display-less and sound-less drivers).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <vector>
 
+#include "host/audio.h"
+#include "host/presenter.h"
 #include "host/window.h"
 #include "vga_fixture.h"
 
-TEST(FitFrame, WholeNumberScalingWhenTheWindowAllowsNearestOtherwise) {
+// Window sizes and frames of the two kinds of mode, named for what they check.
+struct FitCase {
+  const char* name;
+  int window_w, window_h, frame_w, frame_h;
+  host::DisplayRect expected;
+};
+
+void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
+
+class FitFrame : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FitFrame, KeepsFourToThreeWithWholeNumberScalingWhereItFits) {
+  const FitCase& c = GetParam();
+  const host::DisplayRect r = host::fit_frame(c.window_w, c.window_h, c.frame_w, c.frame_h);
+  EXPECT_EQ(r.x, c.expected.x);
+  EXPECT_EQ(r.y, c.expected.y);
+  EXPECT_EQ(r.width, c.expected.width);
+  EXPECT_EQ(r.height, c.expected.height);
+  EXPECT_EQ(r.scale_x, c.expected.scale_x);
+  EXPECT_EQ(r.scale_y, c.expected.scale_y);
+  EXPECT_EQ(r.integer, c.expected.integer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FitFrame,
+    testing::Values(
+        // 336 x 252 has square pixels: three times fits exactly.
+        FitCase{"square_pixels_three_times", 1008, 756, 336, 252, {0, 0, 1008, 756, 3, 3, true}},
+        FitCase{"wider_window_centres_it", 1200, 756, 336, 252, {96, 0, 1008, 756, 3, 3, true}},
+        // 336 x 210 rows are 1.2 times as tall: 3 x 3 whole, the last 1.2 filtered.
+        FitCase{"tall_rows_sharp_bilinear", 1008, 756, 336, 210, {0, 0, 1008, 756, 3, 3, false}},
+        FitCase{"tall_rows_five_by_six", 1680, 1260, 336, 210, {0, 0, 1680, 1260, 5, 6, true}},
+        FitCase{"odd_size_sharp_bilinear", 1000, 750, 336, 252, {0, 0, 1000, 750, 2, 2, false}},
+        FitCase{"tall_window_letterboxed", 640, 1000, 336, 252, {0, 260, 640, 480, 1, 1, false}},
+        FitCase{"full_hd_pillarboxed", 1920, 1080, 336, 210, {240, 0, 1440, 1080, 4, 5, false}},
+        FitCase{"window_smaller_than_frame", 300, 200, 336, 252, {17, 0, 266, 200, 1, 1, false}}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+TEST(InitialWindowSize, LargestWholeMultipleThatFitsTheUsableArea) {
   struct Case {
-    int window_w, window_h, frame_w, frame_h;
-    host::DisplayRect expected;
+    int usable_w, usable_h, width, height;
   };
-  const Case cases[] = {
-      // 336 x 252 (square pixels): three times fits exactly.
-      {1008, 756, 336, 252, {0, 0, 1008, 756, true}},
-      // A wider window centres it.
-      {1200, 756, 336, 252, {96, 0, 1008, 756, true}},
-      // 336 x 210 has pixels 1.2 times as tall: 5 x 6 does not fit here.
-      {1008, 756, 336, 210, {0, 0, 1008, 756, false}},
-      {1680, 1260, 336, 210, {0, 0, 1680, 1260, true}},
-      // Two times would leave too much unused: nearest scaling fills it.
-      {1000, 750, 336, 252, {0, 0, 1000, 750, false}},
-      // Tall window: the 4:3 picture sits in the middle.
-      {640, 1000, 336, 252, {0, 260, 640, 480, false}},
-  };
-  for (const Case& c : cases) {
-    const host::DisplayRect r = host::fit_frame(c.window_w, c.window_h, c.frame_w, c.frame_h);
-    EXPECT_EQ(r.x, c.expected.x) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(r.y, c.expected.y) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(r.width, c.expected.width) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(r.height, c.expected.height) << c.window_w << "x" << c.window_h;
-    EXPECT_EQ(r.integer, c.expected.integer) << c.window_w << "x" << c.window_h;
+  for (const Case c : {Case{800, 570, 672, 504}, Case{1920, 1050, 1344, 1008}, Case{1024, 768, 1008, 756}, Case{1024, 738, 672, 504},
+                       Case{2560, 1400, 1680, 1260}, Case{300, 200, 336, 252}}) {
+    const host::WindowSize s = host::initial_window_size(c.usable_w, c.usable_h, 336, 252);
+    EXPECT_EQ(s.width, c.width) << c.usable_w << " x " << c.usable_h;
+    EXPECT_EQ(s.height, c.height) << c.usable_w << " x " << c.usable_h;
   }
 }
 
-TEST(Window, CloseButtonPressesAndReleasesEsc) {
+TEST(Window, CloseButtonEndsTheShowAsEscDoes) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
-  VgaMachine f(0x13);
   std::string error;
-  auto window = host::Window::open(f.machine, error);
+  auto window = host::Window::open(error);
   unsetenv("SDL_VIDEODRIVER");
   if (!window) GTEST_SKIP() << error;
+  int escs = 0;
+  window->on_esc = [&] { ++escs; };
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  window->present(f.next_frame());
-  f.machine.advance_to(f.machine.now() + 1'000'000);
+  window->poll_events();
+  EXPECT_EQ(escs, 1);
+}
+
+namespace {
+
+// A viewer's clock the test sets by hand.
+class HandPacer : public host::Pacer {
+ public:
+  void wait(pc::Nanos) override {}
+  pc::Nanos viewer_time() const override { return time; }
+  void pause(bool p) override { paused = p; }
+  pc::Nanos time = 0;
+  bool paused = false;
+};
+
+pc::Frame frame_at(pc::Nanos t) {
+  pc::Frame f;
+  f.time = t;
+  return f;
+}
+
+// The time of the frame the presenter hands the window now, or -1 for none.
+pc::Nanos due(host::Presenter& presenter) {
+  const auto frame = presenter.take_due();
+  return frame ? frame->time : -1;
+}
+
+}  // namespace
+
+TEST(Presenter, ShowsTheNewestDueFrameAndSkipsOlderOnes) {
+  VgaMachine f(0x13);
+  HandPacer pacer;
+  host::Presenter presenter(f.machine);
+  presenter.start(pacer);
+  for (const pc::Nanos t : {10, 20, 30}) presenter.submit(frame_at(t));
+  EXPECT_EQ(due(presenter), -1);
+  pacer.time = 25;
+  EXPECT_EQ(due(presenter), 20);
+  EXPECT_EQ(due(presenter), -1);
+  pacer.time = 30;
+  EXPECT_EQ(due(presenter), 30);
+  presenter.finish();
+}
+
+TEST(Presenter, StepsShowTheNextFrameWhilePausedWhateverItsTime) {
+  VgaMachine f(0x13);
+  HandPacer pacer;
+  host::Presenter presenter(f.machine);
+  presenter.start(pacer);
+  presenter.submit(frame_at(10));
+  presenter.submit(frame_at(20));
+  presenter.step();  // not paused: no step
+  EXPECT_EQ(due(presenter), -1);
+  presenter.set_paused(true);
+  presenter.step();
+  EXPECT_EQ(due(presenter), 10);
+  EXPECT_EQ(due(presenter), -1);
+  presenter.step();
+  EXPECT_EQ(due(presenter), 20);
+  // A frame older than the one stepped to is never shown after it.
+  presenter.submit(frame_at(15));
+  presenter.set_paused(false);
+  pacer.time = 100;
+  EXPECT_EQ(due(presenter), -1);
+  presenter.finish();
+}
+
+TEST(Presenter, EscReachesTheKeyboardAsPressThenRelease) {
+  VgaMachine f(0x13);
+  HandPacer pacer;
+  host::Presenter presenter(f.machine);
+  presenter.start(pacer);
+  presenter.set_paused(true);
+  presenter.press_esc();  // ends a pause too, or the show could not leave
+  f.machine.advance_to(f.machine.now() + 6'000'000);
+  EXPECT_FALSE(pacer.paused);
   EXPECT_EQ(f.machine.in_byte(0x60), 0x01);
   f.machine.advance_to(f.machine.now() + 200'000'000);
   EXPECT_EQ(f.machine.in_byte(0x60), 0x81);
+  presenter.finish();
+}
+
+TEST(AudioOutput, AnEmptyQueueWhilePlayingIsADropoutAndAPauseIsNot) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  host::AudioOutput out;
+  std::string error;
+  const bool opened = out.open(0, error);
+  unsetenv("SDL_AUDIODRIVER");
+  if (!opened) GTEST_SKIP() << error;
+  int reported = 0;
+  out.on_underrun = [&](int count) { reported = count; };
+  const std::vector<std::int16_t> sound(2 * host::AudioOutput::kLatencyFrames, 0);
+  const auto wait_for_empty = [&] {
+    for (int ms = 0; ms < 3000 && out.queued_frames() > 0; ++ms) SDL_Delay(1);
+  };
+  out.write(sound.data(), host::AudioOutput::kLatencyFrames);
+  ASSERT_TRUE(out.playing());
+  wait_for_empty();
+  ASSERT_EQ(out.queued_frames(), 0u);
+  out.write(sound.data(), 64);
+  EXPECT_EQ(out.underruns(), 1);
+  EXPECT_EQ(reported, 1);
+  // Paused, the queue stands; once it has run dry a pause is no gap.
+  wait_for_empty();
+  out.pause(true);
+  out.write(sound.data(), 64);
+  EXPECT_EQ(out.underruns(), 1);
 }

@@ -299,12 +299,11 @@ int render_wav(const Options& o, const std::vector<std::uint8_t>& bytes) {
 int play_device(const Options& o, const std::vector<std::uint8_t>& bytes) {
   host::AudioOutput audio;
   std::string error;
-  if (!audio.open(error)) throw Failure{"no sound device (" + error + "); use --wav OUT.wav"};
+  if (!audio.open(0, error)) throw Failure{"no sound device (" + error + "); use --wav OUT.wav"};
   const Length length = song_length(o, bytes);
   const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
   Session s(o, bytes, audio);
   host::AudioPacer pacer(audio);
-  s.pc->machine.scheduler.add(&pacer);
   Terminal terminal;
   const bool show_status = isatty(STDERR_FILENO) != 0;
   bool paused = false, quit = false;
@@ -331,6 +330,7 @@ int play_device(const Options& o, const std::vector<std::uint8_t>& bytes) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
       s.advance(pc::kNanosPerSecond / 50);
+      pacer.wait(s.pc->machine.now());
     }
     if (std::chrono::steady_clock::now() - last_status > std::chrono::milliseconds(100)) {
       status();
@@ -344,7 +344,6 @@ int play_device(const Options& o, const std::vector<std::uint8_t>& bytes) {
     }
     status();
   }
-  s.pc->machine.scheduler.remove(&pacer);
   terminal.end_line();
   if (s.hit_limit(o) && s.done()) limit_notice(o);
   return interrupted ? 130 : 0;

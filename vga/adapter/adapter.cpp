@@ -207,6 +207,7 @@ void Vga::catch_up() {
 }
 
 void Vga::draw_rows(int first, int end) {
+  if (!drawing) return;
   for (int row = first; row < end; ++row) draw_row(row);
 }
 

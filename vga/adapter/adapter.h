@@ -61,6 +61,9 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   const Frame& draw_frame_now();
 
   std::function<void(const Frame&)> frame_sink;
+  // Off, the beam keeps its timing and frames still end, but no pixel is
+  // drawn: a host running ahead to a start point skips the work.
+  bool drawing = true;
 
   // The chip's units, open for inspection by tests.
   Sequencer sequencer;
