@@ -21,7 +21,7 @@ void put16(std::uint8_t* at, std::uint16_t v) {
 
 }  // namespace
 
-WavWriter::~WavWriter() { finish(); }
+WavWriter::~WavWriter() { (void)finish(); }
 
 bool WavWriter::open(const std::string& path) {
   finish();
@@ -70,11 +70,13 @@ void WavWriter::write_silence(std::size_t count) {
   }
 }
 
-void WavWriter::finish() {
-  if (file_ == nullptr) return;
+bool WavWriter::finish() {
+  if (file_ == nullptr) return true;
   write_header();
-  std::fclose(file_);
+  const bool written = std::ferror(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
+  return written && closed;
 }
 
 }  // namespace host

@@ -25,8 +25,8 @@ class WavWriter : public pc::AudioSink {
   void write(const std::int16_t* frames, std::size_t count) override;
   // Appends `count` frames of silence.
   void write_silence(std::size_t count);
-  // Completes the header and closes the file.
-  void finish();
+  // Completes the header and closes the file; false when any write failed.
+  bool finish();
 
   std::size_t frames() const { return frames_; }
 

@@ -104,7 +104,7 @@ void reset_card(Player& p) {
   silence_voices(p, 14);
 }
 
-void set_tick_rate(Player& p, int hz) { write_register8(p, kTimer2Count, static_cast<std::uint8_t>(256 - 3125 / hz)); }
+void set_tick_rate(Player& p, int hz) { write_register8(p, kTimer2Count, timer2_count(hz)); }
 
 void init_card(Player& p) {
   p.engine.current_row = 64;
@@ -144,7 +144,7 @@ void init_card(Player& p) {
     p.driver.saved_real_vector = extender.install_real_mode_stub(line, handler, extender.pools.low_current);
     extender.set_irq_masked(line, false);
   }
-  set_tick_rate(p, 60);
+  set_tick_rate(p, kTickRate);
 }
 
 void write_card_memory(Player& p, const std::uint8_t* bytes, std::uint32_t address, std::uint32_t count) {

@@ -35,6 +35,11 @@ void voice_delay(Player& p);
 // n x 7 dummy reads of port 0x300.
 void card_delay(Player& p, int n);
 
+// The song's tick rate, fixed: speed commands set ticks per row only.
+inline constexpr int kTickRate = 60;
+// Timer 2's count for a tick rate (it counts 320 us units up to 256).
+constexpr std::uint8_t timer2_count(int hz) { return static_cast<std::uint8_t>(256 - 3125 / hz); }
+
 void reset_card(Player& p);
 void init_card(Player& p);
 void set_tick_rate(Player& p, int hz);

@@ -100,6 +100,7 @@ int scaled_volume(const Player& p, int volume) { return (std::clamp(volume, 0, 6
 void player_tick(Player& p) {
   // The interrupt return restores the flags the call found.
   const bool interrupts_were_on = p.machine.interrupts_enabled();
+  if (p.tick_observer) p.tick_observer();
   if (p.driver.eoi_to_secondary) p.machine.out_byte(pc::PicPair::kSecondaryCommand, pc::PicPair::kEndOfInterrupt);
   p.machine.out_byte(pc::PicPair::kPrimaryCommand, pc::PicPair::kEndOfInterrupt);
   p.machine.enable_interrupts();
@@ -157,6 +158,9 @@ void process_tick(Player& p) {
     p.engine.break_row = 0;
     p.engine.order_position += 1;
   }
+  p.engine.rows_read += 1;
+  p.engine.row_order = static_cast<std::uint16_t>(p.engine.order_position - 1);
+  p.engine.row_number = p.engine.current_row;
   for (int n = 0; n < kChannels; ++n) row_tick(p, p.engine.Voices[n], p.engine.row_pointer + 4 * n);
   p.engine.current_row += 1;
   p.engine.row_pointer += 16;

@@ -47,6 +47,10 @@ struct EngineState {
   std::uint16_t break_row = 0;          // row the next pattern starts at
   std::uint8_t* row_pointer = nullptr;  // next row's cells in PatternBlock
   std::uint16_t channel_mask = 0x00FF;  // bit n clear: channel n is heard at volume 0
+  // The last row read, for a host that follows the song (tessera-modplay).
+  std::uint32_t rows_read = 0;
+  std::uint16_t row_order = 0;          // its entry of OrderList
+  std::uint16_t row_number = 0;         // 0..63
 };
 
 struct Player;

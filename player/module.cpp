@@ -6,6 +6,7 @@
 #include "player/card/voice.h"
 #include "player/driver.h"
 #include "player/player.h"
+#include "player/sample_form.h"
 
 namespace {
 
@@ -36,9 +37,15 @@ void load_instrument(Player& p, Instrument& instrument, std::size_t header, std:
       instrument.start_address = p.module.card_memory_top;
       p.module.card_memory_top += length;
       copy_source(p, p.module.SampleScratch.data(), cursor, length);
-      upload_sample(p, p.module.SampleScratch.data(), instrument.start_address, length);
+      if (p.module.delta_samples) {
+        upload_sample(p, p.module.SampleScratch.data(), instrument.start_address, length);
+      } else {
+        write_card_memory(p, p.module.SampleScratch.data(), instrument.start_address, length);
+      }
     }
     cursor += stored;
+  } else if (!p.module.delta_samples) {
+    cursor += stored;  // ordinary modules store the bytes of their tiny instruments too
   }
   instrument.finetune = source_byte(p, header + 24);
   instrument.volume = source_byte(p, header + 25);
@@ -73,6 +80,7 @@ void load_module(Player& p) {
   copy_source(p, mod.ModuleHeader.data(), 0, kModuleHeaderBytes);
   mod.song_length = mod.ModuleHeader[kSongLengthOffset];
   mod.restart_position = mod.ModuleHeader[kSongLengthOffset + 1];
+  mod.delta_samples = has_delta_tag(mod.ModuleHeader.data());
   std::copy_n(mod.ModuleHeader.begin() + kOrderListOffset, mod.OrderList.size(), mod.OrderList.begin());
 
   mod.pattern_count = 1u + *std::max_element(mod.OrderList.begin(), mod.OrderList.end());

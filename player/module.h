@@ -38,6 +38,7 @@ struct ModuleState {
   std::uint16_t channel_count = 4;
   std::uint16_t master_volume = 54;
   std::uint32_t card_memory_top = 0;     // first free card address
+  bool delta_samples = true;             // samples stored as differences (the show's own module)
 
   // The module bytes load_module reads (see use_module).
   const std::uint8_t* source_bytes = ModuleImage;
@@ -54,7 +55,9 @@ struct Player;
 // read as zero.
 void use_module(Player& p, const std::uint8_t* bytes, std::size_t size);
 
-// Resets the card, builds the structures above and uploads the samples.
+// Resets the card, builds the structures above and uploads the samples:
+// decoded when the module carries the delta tag (sample_form.h), as they
+// stand otherwise.
 void load_module(Player& p);
 // Delta-decodes `count` bytes at `source` in place and writes them to card
 // memory from `card_address` upward.

@@ -1,26 +1,83 @@
-// Playing a module outside the show: the module loaded onto the card at port
-// 0x220, line 11, and the card's timer driving the engine.
+// Playing a module outside the show: what a module file holds and whether it
+// can be played, where its song ends, and the module loaded onto the card at
+// port 0x220, line 11, with the card's timer driving the engine.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "platform/clock.h"
+
 struct Player;
 
-// Why `bytes` is not a four-channel, 31-instrument "M.K." module, or empty
-// when it is one.
+// One song tick: the card's timer 2 at the engine's fixed rate.
+extern const pc::Nanos kTickNanos;
+
+// A module's header as a person reads it.
+struct ModuleSummary {
+  struct Sample {
+    std::string name;
+    std::uint32_t bytes = 0;  // as stored in the file
+    std::uint32_t loop_start = 0, loop_length = 0;
+    int volume = 0, finetune = 0;
+  };
+  std::string title;
+  std::string signature;
+  int channels = 0;  // from the signature; 0 when it names no channel count
+  int song_length = 0, restart = 0, patterns = 0;
+  bool delta_samples = false;  // the show's own form (sample_form.h)
+  std::array<Sample, 31> samples;
+  std::size_t patterns_end = 0;  // first byte past the patterns
+  std::size_t samples_end = 0;   // first byte past the sample data
+  std::size_t card_bytes = 0;    // card memory the samples take
+};
+
+// The header of `bytes`, at least 1,084 of them.
+ModuleSummary summarize_module(const std::uint8_t* bytes, std::size_t size);
+
+// Why `bytes` cannot be played as a four-channel, 31-instrument module, as
+// the end of a sentence that starts with the file's name ("is cut short: ..."),
+// or empty when it can.
 std::string module_problem(const std::uint8_t* bytes, std::size_t size);
 
 // Loads `bytes` (kept by the caller) onto the card of a fresh player's
 // machine and starts the music as the show's start-up does.
 void start_module(Player& p, const std::uint8_t* bytes, std::size_t size);
 
-// Watches the order position for the song's loop.
-struct LoopWatch {
-  std::uint16_t last_order = 0;
-  bool looped = false;
+// Follows the song row by row as the rows become audible, and finds its end
+// as players of the format do: the first row heard a second time, whether the
+// order list wrapped round or a jump led back to it. With `repeats` > 0 the
+// song goes on that many more times, each pass ending the same way.
+class SongWatch {
+ public:
+  explicit SongWatch(int repeats = 0) : repeats_left_(repeats) {}
+  // Looks at the song at the start of a tick (from Player::tick_observer, or
+  // before process_tick when the engine runs without a card).
+  void at_tick(const Player& p);
+
+  bool started() const { return started_; }  // the first row is heard
+  bool ended() const { return ended_; }      // this tick would start a row heard before
+  std::uint32_t ticks() const { return ticks_; }  // ticks heard, from the first row on
+  int order() const { return order_; }       // the row heard now
+  int row() const { return row_; }
+
+ private:
+  std::bitset<128 * 64> heard_;
+  std::uint32_t rows_seen_ = 0;
+  std::uint32_t ticks_ = 0;
+  int repeats_left_;
+  int order_ = 0, row_ = 0;
+  bool started_ = false, ended_ = false;
 };
 
-// Whether the song has gone back to an earlier order (its loop) by now.
-bool song_looped(const Player& p, LoopWatch& watch);
+struct SongLength {
+  std::uint32_t ticks = 0;  // from the first row heard to the song's end
+  bool ended = false;       // false: still going after max_ticks
+};
+
+// Runs the module's song through the engine alone (no card, no sound) to its
+// end, or for max_ticks at most.
+SongLength measure_song(const std::uint8_t* bytes, std::size_t size, int repeats, std::uint32_t max_ticks);

@@ -20,6 +20,10 @@ struct Player {
   // Runs when the module's patterns find no room in the pools; the show
   // points it at its fatal path. It must not return.
   std::function<void()> no_memory = [] { throw std::bad_alloc(); };
+  // Runs at the start of every tick, before the tick's writes make the last
+  // row read audible; the show leaves it empty, tessera-modplay follows the
+  // song with it.
+  std::function<void()> tick_observer;
 
   // From ULTRASND (detect_card).
   std::uint16_t base_port = 0x220;  // first field, read as hexadecimal

@@ -137,19 +137,71 @@ check "--wav to an unwritable place exits 2 with one line" '[ $status -eq 2 ] &&
 
 modplay="$(dirname "$bin")/tools/modplay/tessera-modplay"
 module="$(dirname "$bin")/assets/music/tessera.mod"
+songs="$(dirname "$bin")/modules"
+tick_ns=16640000  # one song tick: 52 units of 320 us
+frames_of_ticks() { echo $(( $1 * tick_ns * 44100 / 1000000000 )); }
+near() { [ $(( $1 - $2 )) -le 1 ] && [ $(( $2 - $1 )) -le 1 ]; }
 "$modplay" "$module" --wav "$tmp/song.wav" --seconds 3 >/dev/null 2>&1
 status=$?
 check "modplay renders the requested seconds" '[ $status -eq 0 ] && wav_ok "$tmp/song.wav" && [ "$(soxi -s "$tmp/song.wav")" = 132300 ]'
 check "modplay output is not silent" '[ "$(sox "$tmp/song.wav" -n stat 2>&1 | awk "/Maximum amplitude/ {print (\$3 > 0.05)}")" = 1 ]'
-"$modplay" "$tmp/out" --wav "$tmp/x.wav" >/dev/null 2>"$tmp/err"
+check "modplay starts with the first row, not the upload's silence" \
+  '[ "$(sox "$tmp/song.wav" -n trim 0 0.02 stat 2>&1 | awk "/Maximum amplitude/ {print (\$3 > 0.05)}")" = 1 ]'
+"$modplay" "$module" --wav "$tmp/show.wav" >/dev/null 2>&1
+"$modplay" "$songs/tessera-plain.mod" --wav "$tmp/plain.wav" >/dev/null 2>&1
+check "the show's module sounds the same in its own form and as plain samples" \
+  'cmp -s "$tmp/show.wav" "$tmp/plain.wav" && near "$(soxi -s "$tmp/show.wav")" "$(frames_of_ticks 7168)"'
+
+# Songs end at the first row heard again: (module, extra options, ticks).
+# Options are comma-separated, "-" for none.
+while read -r song options ticks; do
+  options=${options//,/ }
+  [ "$options" = - ] && options=
+  # shellcheck disable=SC2086
+  "$modplay" "$songs/$song.mod" --wav "$tmp/end.wav" $options >/dev/null 2>"$tmp/err"
+  status=$?
+  check "modplay: $song $options ends after $ticks ticks" \
+    '[ $status -eq 0 ] && [ ! -s "$tmp/err" ] && near "$(soxi -s "$tmp/end.wav")" "$(frames_of_ticks "$ticks")"'
+done <<'END'
+one_order - 384
+one_order --loop,2 1152
+jump_back - 1428
+END
+"$modplay" "$songs/long_song.mod" --wav "$tmp/long.wav" --limit 4 >/dev/null 2>"$tmp/err"
 status=$?
-check "modplay rejects a file that is no module" '[ $status -eq 1 ] && grep -q "M.K." "$tmp/err"'
+check "modplay stops a song that never comes back at the limit, and says so" \
+  '[ $status -eq 0 ] && [ "$(soxi -s "$tmp/long.wav")" = 176400 ] && grep -q "limit" "$tmp/err"'
+"$modplay" "$songs/one_order.mod" --info >"$tmp/out"
+check "modplay --info shows the length and the samples" 'grep -q "^length    0:06.4$" "$tmp/out" && grep -q " bass " "$tmp/out"'
+"$modplay" --help >"$tmp/out"
+check "modplay --help says which effects play and which do not" 'grep -q "Played:" "$tmp/out" && grep -q "Ignored:" "$tmp/out" && grep -q "E6x pattern loop" "$tmp/out"'
+
+# Bad input: status 1, one line on standard error, and no WAV left behind.
+head -c 3000 "$module" >"$tmp/cut.mod"
+{ head -c 1080 "$module"; printf 8CHN; tail -c +1085 "$module"; } >"$tmp/eight.mod"
+mkdir -p "$tmp/folder"
+echo "no module here" >"$tmp/text.mod"
+truncate -s 17M "$tmp/huge.mod"
+while read -r name expected input output; do
+  rm -f "$tmp"/bad.wav*
+  "$modplay" "${input//TMP/$tmp}" --wav "${output//TMP/$tmp}" >/dev/null 2>"$tmp/err"
+  status=$?
+  check "modplay: $name" '[ $status -eq 1 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q -- "$expected" "$tmp/err" && ! ls "$tmp"/bad.wav* >/dev/null 2>&1'
+done <<END
+missing-file does.not.exist TMP/none.mod TMP/bad.wav
+folder is.a.folder TMP/folder TMP/bad.wav
+unreadable-file cannot.be.read /proc/self/mem TMP/bad.wav
+not-a-module shorter.than TMP/text.mod TMP/bad.wav
+truncated-module cut.short TMP/cut.mod TMP/bad.wav
+oversized-file too.large TMP/huge.mod TMP/bad.wav
+eight-channels has.8.channels TMP/eight.mod TMP/bad.wav
+output-in-a-missing-folder cannot.write $module TMP/no/such/bad.wav
+output-is-a-folder cannot.write $module TMP/folder
+output-device-full cannot.write $module /dev/full
+END
 "$modplay" >/dev/null 2>"$tmp/err"
 status=$?
-check "modplay without a module is a usage error" '[ $status -eq 2 ]'
-"$modplay" "$tmp" >/dev/null 2>"$tmp/err"
-status=$?
-check "modplay given a folder fails with one line" '[ $status -eq 1 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
+check "modplay without a module is a usage error with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
 
 for option in --wav --trace; do
   "$bin" --headless --no-card $option "$tmp" >/dev/null 2>"$tmp/err"

@@ -6,16 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "player/sample_form.h"
+
 struct TestInstrument {
   int length_words = 0;
   int volume = 64;
   int finetune = 0;
   int loop_start_words = 0;
   int loop_length_words = 1;
-  std::vector<std::uint8_t> stored;  // sample data as stored (differences); zeros when short
+  std::vector<std::uint8_t> stored;  // sample data as stored; zeros when short
 };
 
 struct ModuleBuilder {
+  // The show's own form (samples stored as differences, tagged), or an
+  // ordinary module's plain bytes.
+  bool delta_coded = true;
   std::vector<std::uint8_t> header = std::vector<std::uint8_t>(1084, 0);
   std::vector<std::vector<std::uint8_t>> patterns;
   std::vector<TestInstrument> instruments = std::vector<TestInstrument>(31);
@@ -50,6 +55,7 @@ struct ModuleBuilder {
 
   std::vector<std::uint8_t> build() const {
     std::vector<std::uint8_t> out = header;
+    if (delta_coded) std::copy_n(kDeltaTag, sizeof kDeltaTag - 1, out.begin() + kDeltaTagOffset);
     for (int i = 0; i < 31; ++i) {
       const TestInstrument& in = instruments[i];
       std::uint8_t* h = &out[20 + 30 * i];
@@ -69,7 +75,8 @@ struct ModuleBuilder {
       out.insert(out.end(), pattern.begin(), pattern.end());
     }
     for (const TestInstrument& in : instruments) {
-      if (in.length_words <= 2) continue;
+      // The show's form leaves out the bytes of one- and two-word instruments.
+      if (delta_coded ? in.length_words <= 2 : in.length_words == 0) continue;
       std::vector<std::uint8_t> data = in.stored;
       data.resize(2 * static_cast<std::size_t>(in.length_words), 0);
       out.insert(out.end(), data.begin(), data.end());

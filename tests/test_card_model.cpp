@@ -218,11 +218,41 @@ TEST(CardOutput, OneVoiceAtFullLevelIsUnclippedAndInterpolated) {
   EXPECT_TRUE(halfway);
 }
 
+// A rising ramp played hard left at one sample a frame comes out rising, in
+// time order, with nothing on the right: the output frames are interleaved
+// left, right and never reordered.
+TEST(CardOutput, FramesComeOutInTimeOrder) {
+  CardMachine f;
+  CollectSink sink;
+  f.card.set_output(&sink, 64);
+  std::vector<std::int8_t> ramp(120);
+  for (int k = 0; k < 120; ++k) ramp[k] = static_cast<std::int8_t>(k);
+  f.poke(0, ramp);
+  f.machine.out_byte(0x220, 0x09);
+  f.run_synth();
+  f.select(0);
+  f.address(0x0A, 0);
+  f.address(0x02, 0);
+  f.address(0x04, 119);
+  f.reg16(0x09, 0xFFF0);
+  f.reg8(0x0C, 0);
+  f.reg16(0x01, 1024);  // one sample a frame
+  const std::size_t start = sink.samples.size();
+  f.reg8(0x00, 0x00);
+  f.wait(pc::kNanosPerSecond / 100);
+  ASSERT_GT(sink.samples.size(), start + 2 * 110);
+  // The first two frames may still fall before the start, or on the ramp's 0.
+  for (std::size_t i = start + 6; i < start + 2 * 110; i += 2) {
+    EXPECT_EQ(sink.samples[i + 1], 0) << "frame " << (i - start) / 2;
+    EXPECT_GT(sink.samples[i], sink.samples[i - 2]) << "frame " << (i - start) / 2;
+  }
+}
+
 // A run of frames mixed in one call (four frames at a time where it can)
 // sums exactly what the same frames mixed one by one do, for slow and fast
 // pitches, looping and stopping voices, ramps and pans.
 TEST(CardMix, ARunInOneCallEqualsFrameByFrame) {
-  std::vector<std::int8_t> memory(pc::kCardMemoryBytes + 1);
+  std::vector<std::int8_t> memory(pc::kCardMemoryBytes + pc::kGuardBytes);
   for (std::size_t i = 0; i < 4096; ++i) memory[i] = static_cast<std::int8_t>((i * 37 + (i >> 3) * 11) & 0xFF);
   memory[pc::kCardMemoryBytes] = memory[0];
   struct Case {

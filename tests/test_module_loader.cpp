@@ -103,13 +103,4 @@ TEST(ModuleLoader, ShortFilesReadAsZerosAndPansAreSet) {
   for (int v = 0; v < 4; ++v) EXPECT_EQ(f.card.voice(v).pan, PanTable[v]);
 }
 
-TEST(ModulePlayer, RejectsWhatIsNotAnMkModule) {
-  ModuleBuilder m;
-  auto bytes = m.build();
-  EXPECT_EQ(module_problem(bytes.data(), bytes.size()), "");
-  EXPECT_NE(module_problem(bytes.data(), 1000), "");
-  bytes[1080] = 'X';
-  EXPECT_NE(module_problem(bytes.data(), bytes.size()), "");
-}
-
 }  // namespace

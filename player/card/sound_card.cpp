@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/machine.h"
@@ -22,9 +22,33 @@ constexpr int kMaxChunk = 1024;
 // (master volume 54, pan 6 or 8) just fit; anything louder saturates.
 std::int16_t output_sample(std::int32_t sum) { return static_cast<std::int16_t>(std::clamp((sum * 3) >> 3, -32768, 32767)); }
 
+#if defined(__SSE2__) && defined(__x86_64__)
+// Eight frames at a time where the processor has AVX2; the pack keeps the
+// frames in order within each 128-bit half.
+__attribute__((target("avx2"), always_inline)) inline __m256i scale_eight(__m256i sum) {
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(sum, 1), sum), 3);
+}
+
+__attribute__((target("avx2"))) int convert_eights(const std::int32_t* left, const std::int32_t* right, std::int16_t* out,
+                                                   int frames) {
+  int i = 0;
+  for (; i + 8 <= frames; i += 8) {
+    const __m256i l = scale_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(left + i)));
+    const __m256i r = scale_eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(right + i)));
+    const __m256i packed = _mm256_packs_epi32(_mm256_unpacklo_epi32(l, r), _mm256_unpackhi_epi32(l, r));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * i), packed);
+  }
+  return i;
+}
+const bool kConvertEights = __builtin_cpu_supports("avx2");
+#endif
+
 // Interleaves the two sums into saturated output frames.
 void convert(const std::int32_t* left, const std::int32_t* right, std::int16_t* out, int frames) {
   int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (kConvertEights) i = convert_eights(left, right, out, frames);
+#endif
 #if defined(__SSE2__)
   // Four frames at a time; the pack instruction saturates exactly as output_sample clamps.
   const auto scale = [](__m128i sum) { return _mm_srai_epi32(_mm_add_epi32(_mm_slli_epi32(sum, 1), sum), 3); };
@@ -56,7 +80,7 @@ std::uint32_t with_low(std::uint32_t address, std::uint16_t low) { return (addre
 SoundCard::SoundCard(Machine& machine, std::uint16_t base_port, int /*irq_line: the latch routes it*/)
     : machine_(machine),
       base_port_(base_port),
-      memory_(kCardMemoryBytes + 1),
+      memory_(kCardMemoryBytes + kGuardBytes),
       mix_left_(kMaxChunk),
       mix_right_(kMaxChunk),
       out_(2 * kMaxChunk) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace pc {
@@ -86,6 +86,82 @@ __attribute__((target_clones("sse4.1", "default"))) std::uint32_t mix_four_at_a_
   }
   return position;
 }
+
+// Eight frames of one run on processors with AVX2: the same interpolation and
+// gains as above, eight lanes wide, so the two gain multiplies and the
+// accumulator updates cost half as much per frame. Two ways to fetch the
+// sample pairs share the rest.
+struct EightLanes {
+  __m256i positions, advance, gain_left, gain_right;
+};
+
+__attribute__((target("avx2"), always_inline)) inline EightLanes eight_lanes(std::uint32_t position, std::uint32_t step,
+                                                                             std::int32_t gl, std::int32_t gr) {
+  const __m256i steps = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(static_cast<int>(step)));
+  return {_mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(position)), steps), _mm256_set1_epi32(static_cast<int>(8 * step)),
+          _mm256_set1_epi32(gl), _mm256_set1_epi32(gr)};
+}
+
+// Interpolates eight frames from their (a, b) pairs, widened to 16-bit lanes
+// a0 b0 ... a7 b7, adds them to the accumulators and moves the lanes on.
+__attribute__((target("avx2"), always_inline)) inline void mix_eight(EightLanes& lanes, __m128i pair_bytes, std::int32_t* left,
+                                                                     std::int32_t* right) {
+  const __m256i pairs = _mm256_cvtepi8_epi16(pair_bytes);
+  const __m256i frac = _mm256_and_si256(lanes.positions, _mm256_set1_epi32((1 << kFractionBits) - 1));
+  const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(1 << kFractionBits), frac), _mm256_slli_epi32(frac, 16));
+  const __m256i s = _mm256_madd_epi16(pairs, weights);
+  auto* l = reinterpret_cast<__m256i*>(left);
+  auto* r = reinterpret_cast<__m256i*>(right);
+  _mm256_storeu_si256(l, _mm256_add_epi32(_mm256_loadu_si256(l), _mm256_srai_epi32(_mm256_mullo_epi32(s, lanes.gain_left), 15)));
+  _mm256_storeu_si256(r, _mm256_add_epi32(_mm256_loadu_si256(r), _mm256_srai_epi32(_mm256_mullo_epi32(s, lanes.gain_right), 15)));
+  lanes.positions = _mm256_add_epi32(lanes.positions, lanes.advance);
+}
+
+// Any pitch: the eight pairs fetched one by one.
+__attribute__((target("avx2"))) std::uint32_t mix_eight_at_a_time(const std::int8_t* __restrict memory, std::uint32_t position,
+                                                                  std::uint32_t step, std::int32_t gl, std::int32_t gr,
+                                                                  std::int32_t* __restrict left, std::int32_t* __restrict right,
+                                                                  int octets) {
+  const auto pair_at = [memory](std::uint32_t p) {
+    std::uint16_t ab;  // byte a, then byte b
+    std::memcpy(&ab, memory + (p >> kFractionBits), 2);
+    return static_cast<std::uint64_t>(ab);
+  };
+  EightLanes lanes = eight_lanes(position, step, gl, gr);
+  for (int q = 0; q < octets; ++q) {
+    const std::uint32_t p = position;
+    const std::uint64_t low = pair_at(p) | pair_at(p + step) << 16 | pair_at(p + 2 * step) << 32 | pair_at(p + 3 * step) << 48;
+    const std::uint64_t high =
+        pair_at(p + 4 * step) | pair_at(p + 5 * step) << 16 | pair_at(p + 6 * step) << 32 | pair_at(p + 7 * step) << 48;
+    mix_eight(lanes, _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)), left + 8 * q, right + 8 * q);
+    position += 8 * step;
+  }
+  return position;
+}
+
+// A pitch of at most two samples a frame: the eight frames' pairs lie within
+// 16 bytes, so one load and one byte shuffle fetch them all.
+__attribute__((target("avx2"))) std::uint32_t mix_eight_near(const std::int8_t* __restrict memory, std::uint32_t position,
+                                                             std::uint32_t step, std::int32_t gl, std::int32_t gr,
+                                                             std::int32_t* __restrict left, std::int32_t* __restrict right,
+                                                             int octets) {
+  EightLanes lanes = eight_lanes(position, step, gl, gr);
+  const __m256i next_byte = _mm256_set1_epi32(0x100);
+  for (int q = 0; q < octets; ++q) {
+    const std::uint32_t base = position >> kFractionBits;
+    // Byte offsets from base: lane k selects (offset, offset + 1), 0..15.
+    const __m256i offsets =
+        _mm256_sub_epi32(_mm256_srli_epi32(lanes.positions, kFractionBits), _mm256_set1_epi32(static_cast<int>(base)));
+    const __m256i selectors = _mm256_add_epi32(_mm256_or_si256(offsets, _mm256_slli_epi32(offsets, 8)), next_byte);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(selectors, selectors), 0x08);
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memory + base));
+    mix_eight(lanes, _mm_shuffle_epi8(block, _mm256_castsi256_si128(packed)), left + 8 * q, right + 8 * q);
+    position += 8 * step;
+  }
+  return position;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 // One run of frames at a constant gain. The accumulators never alias the
@@ -94,8 +170,14 @@ std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t positi
                       std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int frames) {
   int k = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
-  k = frames & ~3;
-  position = mix_four_at_a_time(memory, position, step, gl, gr, left, right, frames / 4);
+  if (kHasAvx2) {
+    k = frames & ~7;
+    position = step <= 2 << kFractionBits ? mix_eight_near(memory, position, step, gl, gr, left, right, frames / 8)
+                                          : mix_eight_at_a_time(memory, position, step, gl, gr, left, right, frames / 8);
+  }
+  const int quads = (frames - k) / 4;
+  position = mix_four_at_a_time(memory, position, step, gl, gr, left + k, right + k, quads);
+  k += 4 * quads;
 #endif
   for (; k < frames; ++k) {
     // sample x 512 x gain / 2^15 = sample x 256 x gain: the 16-bit scale.
@@ -115,6 +197,32 @@ void reach_end(Voice& v) {
     v.position = v.end;
     v.control |= kControlStopped;
   }
+}
+
+}  // namespace
+
+void step_ramp(Voice& v);
+
+namespace {
+
+// One frame of a ramping voice: the ramp moves, then the frame is mixed at
+// the new gain, the voice reaching its end address before or after it as a
+// longer run would.
+inline void ramp_frame(Voice& v, const std::int8_t* memory, std::int32_t& left, std::int32_t& right, std::int32_t pan_l,
+                       std::int32_t pan_r, std::uint32_t advance) {
+  step_ramp(v);
+  const std::int64_t gain = gain_table()[v.level & 0xFFF];
+  if (gain == 0 && !v.playing()) return;
+  // Already at the end: wrap or stop first, without a frame.
+  while (v.playing() && advance > 0 && v.position >= v.end) reach_end(v);
+  const bool playing = v.playing();
+  if (gain != 0) {
+    const std::int32_t s = sample_at(memory, v.position);
+    left += (s * static_cast<std::int32_t>((gain * pan_l) >> 17)) >> 15;
+    right += (s * static_cast<std::int32_t>((gain * pan_r) >> 17)) >> 15;
+  }
+  if (playing) v.position += advance;
+  if (playing && v.position >= v.end) reach_end(v);
 }
 
 }  // namespace
@@ -157,8 +265,12 @@ void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int
   int done = 0;
   while (done < frames) {
     // A ramping voice changes gain every frame; otherwise whole runs share one.
-    const int run = v.ramping() ? 1 : frames - done;
-    step_ramp(v);
+    if (v.ramping()) {
+      ramp_frame(v, memory, left[done], right[done], pan_l, pan_r, advance);
+      ++done;
+      continue;
+    }
+    const int run = frames - done;
     const std::int64_t gain = level_gain(v.level);
     if (gain == 0 && !v.playing()) {
       done += run;

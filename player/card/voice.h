@@ -7,6 +7,7 @@
 namespace pc {
 
 inline constexpr std::uint32_t kCardMemoryBytes = 1u << 20;  // 20-bit addresses
+inline constexpr std::uint32_t kGuardBytes = 16;
 
 // Voice control and ramp control share their bit layout.
 inline constexpr std::uint8_t kControlStopped = 0x01;
@@ -47,7 +48,9 @@ void step_ramp(Voice& v);
 
 // Adds `frames` output frames of the voice to the left/right accumulators
 // (sample x gain, 16-bit scale) and moves the voice on.
-// `memory` is card memory plus one guard byte equal to its first byte.
+// `memory` is card memory plus kGuardBytes, the first of them equal to card
+// memory's first byte (interpolation reads one byte past an address, the
+// mixer's block loads up to 15).
 void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int32_t* right, int frames);
 
 }  // namespace pc

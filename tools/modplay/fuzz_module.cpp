@@ -1,28 +1,38 @@
-// libFuzzer: any bytes through the module loader and 3,000 ticks of playback.
+// The module fuzz target: any bytes through the checks tessera-modplay makes;
+// what passes is loaded onto the card model on a machine with nothing else
+// plugged in, plays a few hundred ticks with every register write landing
+// on the card, then follows its song through the engine alone, as the song's
+// length is found.
 #include <cstddef>
 #include <cstdint>
 
 #include <memory>
-#include <new>
 
-#include "pc/pc.h"
+#include "platform/machine.h"
+#include "player/card/sound_card.h"
 #include "player/engine.h"
 #include "player/module_player.h"
 #include "player/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  pc::PcConfig config;
-  config.machine.environment = {"ULTRASND=220,1,1,11,7"};
-  config.machine.high_pool_bytes = 1 << 20;
-  config.display = false;
-  pc::Pc pc(config);
-  pc.machine.console_sink = nullptr;
-  const auto player = std::make_unique<Player>(pc.machine);
-  try {
-    start_module(*player, data, size);
-    for (int tick = 0; tick < 3000; ++tick) player_tick(*player);
-  } catch (const std::bad_alloc&) {
-    // A module too large for the pools ends the program, as it should.
+  if (!module_problem(data, size).empty()) return 0;
+  const ModuleSummary summary = summarize_module(data, size);
+
+  pc::MachineConfig config;
+  config.environment = {"ULTRASND=220,1,1,11,7"};
+  config.low_pool_bytes = 16 * 1024;
+  config.high_pool_bytes = static_cast<std::uint32_t>(summary.patterns) * 1024 + 4096;  // the patterns, no more
+  pc::Machine machine(config);
+  pc::SoundCard card(machine, 0x220, 11);
+  const auto player = std::make_unique<Player>(machine);
+  start_module(*player, data, size);
+  for (int tick = 0; tick < 120; ++tick) player_tick(*player);
+  card.catch_up(machine.now());
+
+  SongWatch watch(1);
+  for (int tick = 0; tick < 4000 && !watch.ended(); ++tick) {
+    watch.at_tick(*player);
+    process_tick(*player);
   }
   return 0;
 }

@@ -1,13 +1,23 @@
-// tessera-modplay FILE.mod [--wav OUT] [--seconds N]: plays a module through
-// the show's loader, engine and card model, to the audio device or a WAV file.
+// tessera-modplay: plays a four-channel module through the show's loader,
+// engine and card model, to the sound device or to a WAV file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <memory>
-#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/audio.h"
@@ -15,105 +25,366 @@
 #include "pc/pc.h"
 #include "player/module_player.h"
 #include "player/player.h"
+#include "terminal.h"
 
 namespace {
 
-constexpr double kLongestDefault = 600;  // seconds, for songs that never loop
+constexpr double kDefaultLimit = 30 * 60;               // seconds: a song that never comes back stops here
+constexpr std::size_t kLargestFile = 16 * 1024 * 1024;  // far past the largest four-channel module
+constexpr std::int64_t kHz = pc::SoundCard::kOutputHz;
 
-int usage_error(const char* message) {
-  std::fprintf(stderr, "tessera-modplay: %s\nusage: tessera-modplay FILE.mod [--wav OUT] [--seconds N]\n", message);
-  return 2;
+constexpr const char* kHelp = R"(tessera-modplay FILE.mod [OPTIONS]
+
+Plays a four-channel, 31-instrument module ("M.K.", "M!K!", "FLT4", "4CHN")
+through the show's own loader, engine and sound card model: to the sound
+device, or to a 44,100 Hz 16-bit stereo WAV file.
+
+  --wav OUT.wav  render to a file instead of the sound device
+  --seconds N    exactly N seconds of sound, looping the song as needed
+  --loop N       play the song N more times after its first pass
+  --limit N      stop a song that never comes back to a row after N seconds
+                 (default 1800)
+  --info         print the title, length, orders and samples, then exit
+  --help         this text
+
+The song ends where it first comes back to a row it has played, through the
+order list or a jump. On the device: space pauses, q quits.
+
+This is the show's engine, not a general tracker: it ticks at a fixed 60 Hz,
+on purpose, so tempo commands are not followed.
+  Played:  0xy arpeggio, 1xx 2xx portamento, 3xx tone portamento, 4xy
+           vibrato, 5xy 6xy (with volume slide), 9xx sample offset, Axy
+           volume slide, Bxx position jump, Cxx volume, Dxx pattern break,
+           E1x E2x fine portamento, E9x retrigger, EAx EBx fine volume,
+           ECx note cut, EDx note delay, F01..F1F speed.
+  Ignored: 7xy tremolo, 8xx panning, E0x filter, E3x glissando, E4x E7x
+           waveforms, E5x finetune, E6x pattern loop, E8x, EEx pattern delay,
+           EFx, F20..FFF tempo, F00 stop.
+Notes play within three octaves (periods 856..113); samples longer than
+65,534 bytes play their first 65,534; the four channels sit at fixed pan
+positions, slightly left, right, right, left.
+)";
+
+volatile std::sig_atomic_t interrupted = 0;
+void on_interrupt(int) { interrupted = 1; }
+
+struct Failure {
+  std::string message;
+  int status = 1;
+};
+
+struct Options {
+  std::string path, wav_path;
+  double seconds = 0;  // 0: the song's own length
+  int loops = 0;
+  double limit = kDefaultLimit;
+  bool info = false;
+};
+
+double number_option(const std::string& name, const char* text, double low, double high, const char* wanted) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value >= low && value <= high)) throw Failure{name + " needs " + wanted, 2};
+  return value;
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const bool takes_value = a == "--wav" || a == "--seconds" || a == "--loop" || a == "--limit";
+    if (takes_value && i + 1 >= argc) throw Failure{"option " + a + " needs a value", 2};
+    if (a == "--wav") {
+      o.wav_path = argv[++i];
+    } else if (a == "--seconds") {
+      o.seconds = number_option(a, argv[++i], 0.001, 86400, "a number of seconds above 0, up to 86400");
+    } else if (a == "--loop") {
+      const double loops = number_option(a, argv[++i], 0, 1000, "a whole number from 0 to 1000");
+      if (loops != std::floor(loops)) throw Failure{"--loop needs a whole number from 0 to 1000", 2};
+      o.loops = static_cast<int>(loops);
+    } else if (a == "--limit") {
+      o.limit = number_option(a, argv[++i], 1, 86400, "a number of seconds from 1 to 86400");
+    } else if (a == "--info") {
+      o.info = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      throw Failure{"unknown option '" + a + "'", 2};
+    } else if (o.path.empty()) {
+      o.path = a;
+    } else {
+      throw Failure{"one module at a time", 2};
+    }
+  }
+  if (o.path.empty()) throw Failure{"no module given", 2};
+  return o;
+}
+
+std::vector<std::uint8_t> read_module(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    throw Failure{"'" + path + "' " + (errno == ENOENT ? std::string("does not exist") : "cannot be read: " + std::string(std::strerror(errno)))};
+  }
+  if (S_ISDIR(st.st_mode)) throw Failure{"'" + path + "' is a folder, not a module"};
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw Failure{"'" + path + "' cannot be read: " + std::strerror(errno)};
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      throw Failure{"'" + path + "' cannot be read: " + std::strerror(error)};
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    if (bytes.size() > kLargestFile) {
+      close(fd);
+      throw Failure{"'" + path + "' is too large: over 16 MB, no four-channel module is that big"};
+    }
+  }
+  close(fd);
+  if (const std::string problem = module_problem(bytes.data(), bytes.size()); !problem.empty()) {
+    throw Failure{"'" + path + "' " + problem};
+  }
+  return bytes;
+}
+
+std::string clock_text(double seconds) {
+  const long tenths = std::lround(seconds * 10);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+  return text;
+}
+
+// The song's length as the engine plays it, found by running it without sound.
+struct Length {
+  double seconds = 0;
+  bool ended = false;  // false: it runs into the limit
+};
+
+Length song_length(const Options& o, const std::vector<std::uint8_t>& bytes) {
+  if (o.seconds > 0) return {o.seconds, true};
+  const auto max_ticks = static_cast<std::uint32_t>(o.limit * pc::kNanosPerSecond / kTickNanos) + 1;
+  const SongLength l = measure_song(bytes.data(), bytes.size(), o.loops, max_ticks);
+  return {l.ended ? static_cast<double>(l.ticks) * kTickNanos / pc::kNanosPerSecond : o.limit, l.ended};
+}
+
+void print_info(const Options& o, const std::vector<std::uint8_t>& bytes) {
+  const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
+  const Length length = song_length(o, bytes);
+  std::printf("title     %s\n", m.title.empty() ? "(none)" : m.title.c_str());
+  if (length.ended) {
+    std::printf("length    %s\n", clock_text(length.seconds).c_str());
+  } else {
+    std::printf("length    over %s: it never comes back to a row it played\n", clock_text(o.limit).c_str());
+  }
+  std::printf("orders    %d, restart at %d, %d patterns:", m.song_length, m.restart, m.patterns);
+  for (int k = 0; k < m.song_length; ++k) std::printf(" %d", bytes[952 + k]);
+  std::printf("\nsamples   %s\n", m.delta_samples ? "stored as differences (the show's own form)" : "plain signed bytes");
+  std::printf("  #  name                     bytes  loop start  loop bytes  volume  finetune\n");
+  for (int i = 0; i < 31; ++i) {
+    const ModuleSummary::Sample& s = m.samples[i];
+    if (s.bytes == 0 && s.name.empty()) continue;
+    std::printf(" %2d  %-22s %7u  %10u  %10u  %6d  %8d\n", i + 1, s.name.c_str(), s.bytes, s.loop_start,
+                s.loop_length > 2 ? s.loop_length : 0, s.volume, s.finetune);
+  }
+}
+
+// Passes on the frames between the song's first row and its end: the
+// silence while the samples upload is left out, and so is what the card
+// renders past the end.
+class SongSink : public pc::AudioSink {
+ public:
+  explicit SongSink(pc::AudioSink& out) : out_(out) {}
+  void write(const std::int16_t* frames, std::size_t count) override {
+    const std::int64_t first = std::max(received_, start_), last = std::min(received_ + static_cast<std::int64_t>(count), end_);
+    if (last > first) {
+      out_.write(frames + 2 * (first - received_), static_cast<std::size_t>(last - first));
+      written_ += last - first;
+    }
+    received_ += static_cast<std::int64_t>(count);
+  }
+  void start_at(pc::Nanos t) { start_ = pc::ticks_at(t, kHz); }
+  void end_at(pc::Nanos t) { end_ = std::min(end_, pc::ticks_at(t, kHz)); }
+  void end_after(double seconds) { end_ = start_ + static_cast<std::int64_t>(std::llround(seconds * kHz)); }
+  bool started() const { return start_ != kUnset; }
+  bool done() const { return received_ >= end_; }
+  std::int64_t written() const { return written_; }
+
+ private:
+  static constexpr std::int64_t kUnset = std::numeric_limits<std::int64_t>::max();
+  pc::AudioSink& out_;
+  std::int64_t start_ = kUnset, end_ = kUnset;
+  std::int64_t received_ = 0, written_ = 0;
+};
+
+// One module on its own machine, its song followed row by row.
+struct Session {
+  Session(const Options& o, const std::vector<std::uint8_t>& bytes, pc::AudioSink& out) : sink(out), watch(o.loops) {
+    pc::PcConfig config;
+    config.machine.environment = {"ULTRASND=220,1,1,11,7"};
+    config.machine.low_pool_bytes = 64 * 1024;
+    config.machine.high_pool_bytes = 320 * 1024;  // 256 patterns at most
+    config.display = false;                       // nothing to show: the beam would only cost time
+    pc = std::make_unique<pc::Pc>(config);
+    pc->machine.console_sink = nullptr;
+    player = std::make_unique<Player>(pc->machine);
+    pc->card->set_output(&sink, 1024);
+    player->tick_observer = [this, &o] {
+      const bool was_started = watch.started();
+      watch.at_tick(*player);
+      const pc::Nanos now = pc->machine.now();
+      if (watch.started() && !was_started) {
+        sink.start_at(now);
+        sink.end_after(o.seconds > 0 ? o.seconds : o.limit);
+      }
+      if (watch.ended() && o.seconds <= 0) sink.end_at(now);
+    };
+    start_module(*player, bytes.data(), bytes.size());
+  }
+  ~Session() { pc->card->set_output(nullptr); }
+
+  void advance(pc::Nanos step) { pc->machine.advance_to(pc->machine.now() + step); }
+  bool done() const { return sink.done(); }
+  // Whether the song stopped at the limit rather than at its end.
+  bool hit_limit(const Options& o) const { return o.seconds <= 0 && !watch.ended(); }
+
+  SongSink sink;
+  SongWatch watch;
+  std::unique_ptr<pc::Pc> pc;
+  std::unique_ptr<Player> player;
+};
+
+void limit_notice(const Options& o) {
+  std::fprintf(stderr, "tessera-modplay: stopped at the %s limit: the song never came back to a row it played (--limit, --seconds)\n",
+               clock_text(o.limit).c_str());
+}
+
+int render_wav(const Options& o, const std::vector<std::uint8_t>& bytes) {
+  // A file is written beside the output and renamed when complete, so an
+  // interrupted or failed render leaves no WAV that looks whole.
+  struct stat st {};
+  const bool special = stat(o.wav_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  if (special && S_ISDIR(st.st_mode)) throw Failure{"cannot write '" + o.wav_path + "': it is a folder"};
+  const std::string file = special ? o.wav_path : o.wav_path + ".partial";
+  host::WavWriter wav;
+  if (!wav.open(file)) throw Failure{"cannot write '" + o.wav_path + "': " + std::strerror(errno)};
+  const auto discard = [&] {
+    (void)wav.finish();
+    if (!special) std::remove(file.c_str());
+  };
+  bool limited = false;
+  {
+    Session s(o, bytes, wav);
+    while (!s.done() && !interrupted) s.advance(pc::kNanosPerSecond / 10);
+    limited = s.hit_limit(o);
+  }
+  if (interrupted) {
+    discard();
+    throw Failure{"interrupted: no WAV written", 130};
+  }
+  if (!wav.finish()) {
+    discard();
+    throw Failure{"cannot write '" + o.wav_path + "': the write failed (" + std::strerror(errno) + ")"};
+  }
+  if (!special && std::rename(file.c_str(), o.wav_path.c_str()) != 0) {
+    const int error = errno;
+    std::remove(file.c_str());
+    throw Failure{"cannot write '" + o.wav_path + "': " + std::strerror(error)};
+  }
+  if (limited) limit_notice(o);
+  return 0;
+}
+
+int play_device(const Options& o, const std::vector<std::uint8_t>& bytes) {
+  host::AudioOutput audio;
+  std::string error;
+  if (!audio.open(0, error)) throw Failure{"no sound device (" + error + "); use --wav OUT.wav"};
+  const Length length = song_length(o, bytes);
+  const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
+  Session s(o, bytes, audio);
+  host::AudioPacer pacer(audio);
+  Terminal terminal;
+  const bool show_status = isatty(STDERR_FILENO) != 0;
+  bool paused = false, quit = false;
+  pc::Nanos start = -1;
+  auto last_status = std::chrono::steady_clock::time_point{};
+  const auto status = [&] {
+    if (!show_status) return;
+    if (start < 0 && s.watch.started()) start = s.pc->machine.now();
+    const bool all_heard = s.done() && audio.queued_frames() == 0;
+    const double heard = start < 0 ? 0 : all_heard ? length.seconds : std::max<double>(0, audio.heard_time() - start) / pc::kNanosPerSecond;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s  order %d (of %d)  pattern %d  row %2d  %s / %s%s%s", m.title.empty() ? "(untitled)" : m.title.c_str(),
+                  s.watch.order(), m.song_length, bytes[952 + s.watch.order()], s.watch.row(),
+                  clock_text(std::min(heard, length.seconds)).c_str(), clock_text(length.seconds).c_str(),
+                  length.ended ? "" : "+", paused ? "  [paused: space plays on, q quits]" : "  [space pause, q quit]");
+    terminal.status(line);
+  };
+  while (!quit && !interrupted && !s.done()) {
+    for (char k = terminal.key(); k != 0; k = terminal.key()) {
+      if (k == ' ') paused = !paused;
+      if (k == 'q' || k == 'Q') quit = true;
+    }
+    if (paused) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else {
+      s.advance(pc::kNanosPerSecond / 50);
+      pacer.wait(s.pc->machine.now());
+    }
+    if (std::chrono::steady_clock::now() - last_status > std::chrono::milliseconds(100)) {
+      status();
+      last_status = std::chrono::steady_clock::now();
+    }
+  }
+  if (!quit && !interrupted) {
+    while (audio.queued_frames() > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      status();
+    }
+    status();
+  }
+  terminal.end_line();
+  if (s.hit_limit(o) && s.done()) limit_notice(o);
+  return interrupted ? 130 : 0;
+}
+
+int run(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+  }
+  const Options o = parse(argc, argv);
+  const std::vector<std::uint8_t> bytes = read_module(o.path);
+  const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
+  if (o.info) {
+    print_info(o, bytes);
+    return 0;
+  }
+  for (int i = 0; i < 31; ++i) {
+    if (m.samples[i].bytes > 65534) {
+      std::fprintf(stderr, "tessera-modplay: sample %d is %u bytes; the card plays its first 65,534\n", i + 1, m.samples[i].bytes);
+    }
+  }
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
+  return o.wav_path.empty() ? play_device(o, bytes) : render_wav(o, bytes);
 }
 
 }  // namespace
 
-int play(int argc, char** argv) {
-  std::string path, wav_path;
-  double seconds = -1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if ((a == "--wav" || a == "--seconds") && i + 1 >= argc) return usage_error(("option " + a + " needs a value").c_str());
-    if (a == "--wav") {
-      wav_path = argv[++i];
-    } else if (a == "--seconds") {
-      char* end = nullptr;
-      seconds = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(seconds > 0 && seconds <= 86400)) return usage_error("--seconds needs a number of seconds above 0");
-    } else if (a.size() > 1 && a[0] == '-') {
-      return usage_error(("unknown option '" + a + "'").c_str());
-    } else if (path.empty()) {
-      path = a;
-    } else {
-      return usage_error("only one module at a time");
-    }
-  }
-  if (path.empty()) return usage_error("no module given");
-
-  std::ifstream in(path, std::ios::binary);
-  if (std::filesystem::is_directory(path)) {
-    std::fprintf(stderr, "tessera-modplay: '%s' is a folder, not a module\n", path.c_str());
-    return 1;
-  }
-  if (!in) {
-    std::fprintf(stderr, "tessera-modplay: cannot read '%s'\n", path.c_str());
-    return 1;
-  }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (const std::string problem = module_problem(bytes.data(), bytes.size()); !problem.empty()) {
-    std::fprintf(stderr, "tessera-modplay: '%s' is %s\n", path.c_str(), problem.c_str());
-    return 1;
-  }
-
-  pc::PcConfig config;
-  config.machine.environment = {"ULTRASND=220,1,1,11,7"};
-  // Patterns are all the memory a module needs: 256 patterns at most.
-  config.machine.low_pool_bytes = 64 * 1024;
-  config.machine.high_pool_bytes = 256 * 1024;
-  config.display = false;  // nothing to show: the beam would only cost time
-  pc::Pc pc(config);
-  pc::Machine& machine = pc.machine;
-  machine.console_sink = nullptr;
-  const auto player = std::make_unique<Player>(machine);
-
-  host::WavWriter wav;
-  host::AudioOutput audio;
-  std::unique_ptr<host::AudioPacer> pacer;
-  if (!wav_path.empty()) {
-    if (!wav.open(wav_path)) {
-      std::fprintf(stderr, "tessera-modplay: cannot write '%s'\n", wav_path.c_str());
-      return 1;
-    }
-    pc.card->set_output(&wav, 1024);
-  } else {
-    std::string error;
-    if (!audio.open(0, error)) {
-      std::fprintf(stderr, "tessera-modplay: no audio device (%s); use --wav\n", error.c_str());
-      return 1;
-    }
-    pc.card->set_output(&audio);
-    pacer = std::make_unique<host::AudioPacer>(audio);
-  }
-
-  start_module(*player, bytes.data(), bytes.size());
-  LoopWatch loop;
-  const pc::Nanos step = pc::kNanosPerSecond / 10;
-  const pc::Nanos limit = static_cast<pc::Nanos>((seconds > 0 ? seconds : kLongestDefault) * 1e9);
-  while (machine.now() < limit) {
-    machine.advance_to(std::min(limit, machine.now() + step));
-    if (pacer) pacer->wait(machine.now());
-    if (seconds <= 0 && song_looped(*player, loop)) break;
-  }
-  pc.card->catch_up(machine.now());
-  if (pacer) audio.drain();
-  pc.card->set_output(nullptr);
-  return 0;
-}
-
 int main(int argc, char** argv) {
-  // Whatever the library throws (memory, a file that cannot be read) ends
-  // the program with one line and a failing status, never an abort.
+  // Every failure ends the program with one line and a failing status.
   try {
-    return play(argc, argv);
+    return run(argc, argv);
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "tessera-modplay: %s%s\n", f.message.c_str(), f.status == 2 ? " (see --help)" : "");
+    return f.status;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tessera-modplay: out of memory\n");
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tessera-modplay: %s\n", e.what());
     return 1;
