@@ -3,14 +3,9 @@
 # otherwise it prints the one apt-get line to run.
 set -euo pipefail
 
-<<<<<<< HEAD
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg xvfb)
-=======
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev sox
-          openmpt123)
->>>>>>> main
+          openmpt123 ffmpeg xvfb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
