@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev
-          libgtest-dev libgmock-dev libbenchmark-dev sox
-          openmpt123 ffmpeg xvfb)
+          libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg xvfb
+          openmpt123)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
