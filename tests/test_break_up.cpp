@@ -110,6 +110,8 @@ struct EdgeBlock {
   BreakUpBlock block;
 };
 
+void PrintTo(const EdgeBlock& c, std::ostream* os) { *os << c.name; }
+
 class EdgeBlockTest : public testing::TestWithParam<EdgeBlock> {};
 
 // Blocks reaching past the edges move what lies inside and touch nothing

@@ -75,6 +75,8 @@ struct PlotCase {
   int x, y;  // the pixel expected lit, or -1 when the dot is dropped
 };
 
+void PrintTo(const PlotCase& c, std::ostream* os) { *os << c.name; }
+
 class PlotTest : public testing::TestWithParam<PlotCase> {};
 
 TEST_P(PlotTest, LightsExactlyTheProjectedPixel) {

@@ -50,6 +50,8 @@ struct TextCase {
   int breaks;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 class PageTextTest : public PageFixture, public testing::WithParamInterface<TextCase> {};
 
 }  // namespace

@@ -67,6 +67,8 @@ struct IntroCase {
   int frames;
 };
 
+void PrintTo(const IntroCase& c, std::ostream* os) { *os << c.name; }
+
 class IntroTest : public TextPageShow, public testing::WithParamInterface<IntroCase> {};
 
 }  // namespace

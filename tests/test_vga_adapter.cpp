@@ -97,6 +97,8 @@ struct PlanarWriteCase {
   std::array<std::uint8_t, 4> planes;  // offset 8040 afterwards
 };
 
+void PrintTo(const PlanarWriteCase& c, std::ostream* os) { *os << c.name; }
+
 class PlanarWriteTest : public testing::TestWithParam<PlanarWriteCase> {};
 
 TEST_P(PlanarWriteTest, CombinesSetResetCpuByteAndLatchesUnderTheBitMask) {
