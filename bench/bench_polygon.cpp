@@ -10,6 +10,7 @@
 #include "scenes/torus/torus_frame.h"
 #include "scenes/torus/torus_mesh.h"
 #include "scenes/twin_cubes/cubes.h"
+#include "tests/torus_on_buffer.h"
 
 namespace {
 
@@ -69,20 +70,15 @@ BENCHMARK(BM_CubeFrame);
 // The torus at its resting place, turning: rotate, cull and shade, sort,
 // project and draw.
 void BM_TorusFrame(benchmark::State& state) {
-  TorusState torus;
-  build_torus(torus);
-  compute_face_normals(torus);
-  std::vector<std::uint8_t> work(3 * kTorusWorkBufferBytes);
-  place_torus_work_buffers(torus, &work[0], &work[kTorusWorkBufferBytes], &work[2 * kTorusWorkBufferBytes]);
-  std::vector<std::uint8_t> buffer(208 * 194);
-  RenderState render;
-  set_render_target(render, buffer.data(), 208, 194);
+  TorusOnBuffer f;
+  TorusState& torus = f.torus;
+  RenderState& render = f.render;
   Angles angles{0, 0, 0};
   advance_torus(torus, angles, 401);
   for (auto _ : state) {
     draw_torus_frame(torus, render, angles);
     advance_torus(torus, angles, 1);
-    benchmark::DoNotOptimize(buffer.data());
+    benchmark::DoNotOptimize(f.buffer.data());
   }
 }
 BENCHMARK(BM_TorusFrame);

@@ -9,6 +9,7 @@
 
 #include "scenes/torus/torus_frame.h"
 #include "scenes/torus/torus_mesh.h"
+#include "tests/torus_on_buffer.h"
 
 void PrintTo(const TorusPoint& p, std::ostream* os) { *os << "(" << p.x << ", " << p.y << ", " << p.z << ")"; }
 
@@ -263,14 +264,9 @@ TEST(TorusFlight, SeveralTicksInOnePassAdvanceThatManyTimes) {
 // 130 faces are kept every frame, and every corner lies inside the buffer,
 // so the filler refuses none of them.
 TEST(TorusFrames, EveryFrameOfTheFlightFitsTheBuffer) {
-  TorusState torus;
-  build_torus(torus);
-  compute_face_normals(torus);
-  std::vector<std::uint8_t> work(3 * kTorusWorkBufferBytes);
-  place_torus_work_buffers(torus, &work[0], &work[kTorusWorkBufferBytes], &work[2 * kTorusWorkBufferBytes]);
-  std::vector<std::uint8_t> buffer(208 * 194);
-  RenderState render;
-  set_render_target(render, buffer.data(), 208, 194);
+  TorusOnBuffer f;
+  TorusState& torus = f.torus;
+  RenderState& render = f.render;
   Angles angles{0, 0, 0};
   for (int frame = 0; frame < 1600; ++frame) {
     draw_torus_frame(torus, render, angles);
