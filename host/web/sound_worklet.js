@@ -4,6 +4,8 @@
 // audio device asks for is taken from it, resampled when the device runs at
 // another rate. In the audio worklet it is a processor of its own; where the
 // browser has no worklet, the page drives the same ring from a script node.
+// Playing begins once a first stretch has arrived, so the show's set-up
+// (work before its virtual time moves on) is no gap in the sound.
 
 class CardRing {
   // `step`: card frames per device frame.
@@ -14,17 +16,24 @@ class CardRing {
     this.played = 0;     // card frames taken from the ring
     this.underruns = 0;  // times the ring ran dry while playing
     this.playing = false;
+    this.queued = 0;     // card frames received and not yet taken
+  }
+
+  // Card frames to hold before the first is played (93 ms).
+  static get kPrime() {
+    return 4096;
   }
 
   push(chunk) {
     this.chunks.push(chunk);
+    this.queued += chunk.length / 2;
   }
 
   // Fills `left` and `right`; returns whether the ring had enough.
   fill(left, right) {
     const n = left.length;
     let i = 0;
-    while (i < n && this.chunks.length > 0) {
+    while (i < n && this.chunks.length > 0 && (this.played > 0 || this.queued >= CardRing.kPrime)) {
       const chunk = this.chunks[0];
       const frames = chunk.length / 2;
       let p = this.position;
@@ -35,7 +44,9 @@ class CardRing {
         left[i] = chunk[2 * k] + (chunk[2 * k1] - chunk[2 * k]) * f;
         right[i] = chunk[2 * k + 1] + (chunk[2 * k1 + 1] - chunk[2 * k + 1]) * f;
       }
-      this.played += Math.min(p, frames) - this.position;
+      const taken = Math.min(p, frames) - this.position;
+      this.played += taken;
+      this.queued -= taken;
       this.position = p;
       if (p >= frames) {
         this.chunks.shift();
