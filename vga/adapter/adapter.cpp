@@ -23,8 +23,9 @@ Vga::Vga(Machine& machine) : machine_(machine) {
   machine_.bus.map(kFirstPort, kLastPort, this);
   machine_.scheduler.add(this);
   load_mode(0x03);
-  format_frame(drawing_);
+  format_drawing();
   format_frame(shown_);
+  shown_rows_ = drawing_rows_;
 }
 
 Vga::~Vga() {
@@ -122,7 +123,7 @@ void Vga::retime() {
   }
   const Geometry g = geometry();
   if (g.width != drawing_.active_width || g.rows != drawing_.active_height) {
-    format_frame(drawing_);
+    format_drawing();
     rows_done_ = std::min(drawing_.active_height, static_cast<int>(line) / g.lines_per_row);
   }
   row_lines_ = g.lines_per_row;
@@ -156,6 +157,11 @@ void Vga::format_frame(Frame& frame) const {
   frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
 }
 
+void Vga::format_drawing() {
+  format_frame(drawing_);
+  drawing_rows_.assign(static_cast<std::size_t>(drawing_.active_height), RowSource{});
+}
+
 void Vga::begin_frame() {
   latched_start_ = crtc.start_address();
   rows_done_ = 0;
@@ -171,11 +177,13 @@ void Vga::finish_frame() {
   drawing_.time = machine_.now();
   drawing_.number = retraces_ + 1;
   std::swap(drawing_, shown_);
-  if (drawing_.width != shown_.width || drawing_.height != shown_.height) format_frame(drawing_);
+  std::swap(drawing_rows_, shown_rows_);
+  if (drawing_.width != shown_.width || drawing_.height != shown_.height) format_drawing();
   if (frame_sink) frame_sink(shown_);
 }
 
 const Frame& Vga::draw_frame_now() {
+  drawing_rows_.assign(drawing_rows_.size(), RowSource{});
   begin_frame();
   draw_rows(0, drawing_.active_height);
   draw_bottom_border();
@@ -212,31 +220,54 @@ void Vga::draw_rows(int first, int end) {
 }
 
 void Vga::draw_row(int row) {
-  std::uint32_t* out = &drawing_.pixels[static_cast<std::size_t>(drawing_.active_y + row) * drawing_.width];
-  const std::uint32_t border = dac.rgb(attribute.overscan());
-  fill_pixels(out, drawing_.active_x, border);
-  fill_pixels(out + drawing_.active_x + drawing_.active_width, drawing_.width - drawing_.active_x - drawing_.active_width,
-              border);
-  out += drawing_.active_x;
-  const int width = drawing_.active_width;
+  RowSource source;
+  source.border = dac.rgb(attribute.overscan());
   // With the palette address source off the attribute controller sends
   // the overscan colour everywhere; a sequencer screen-off sends black.
-  if (sequencer.screen_off() || !graphics.graphics()) return fill_pixels(out, width, 0);
-  if (!attribute.display_on()) return fill_pixels(out, width, border);
-  const std::uint32_t counter = latched_start_ + static_cast<std::uint32_t>(row * crtc.row_pitch());
-  const int shift = crtc.address_shift();
-  if (attribute.eight_bit_pixels()) {
-    std::array<std::uint32_t, 256> masked;
-    const std::uint32_t* lut = dac.rgb_table();
-    if (dac.pel_mask != 0xFF) {
-      for (int i = 0; i < 256; ++i) masked[i] = dac.rgb(i & dac.pel_mask);
-      lut = masked.data();
-    }
-    render_row_256(memory, counter, shift, width / 4, lut, out);
+  if (sequencer.screen_off() || !graphics.graphics()) {
+    source.kind = RowSource::kBlack;
+  } else if (!attribute.display_on()) {
+    source.kind = RowSource::kBorder;
   } else {
-    std::array<std::uint32_t, 16> lut16;
-    for (int v = 0; v < 16; ++v) lut16[v] = dac.rgb(attribute.dac_index(v) & dac.pel_mask);
-    render_row_16(memory, counter, shift, width / 8, lut16.data(), out);
+    source.counter = latched_start_ + static_cast<std::uint32_t>(row * crtc.row_pitch());
+    source.shift = crtc.address_shift();
+    source.pel_mask = dac.pel_mask;
+    if (attribute.eight_bit_pixels()) {
+      source.kind = RowSource::kColours256;
+      source.dac_version = dac.version();
+    } else {
+      source.kind = RowSource::kColours16;
+      for (int v = 0; v < 16; ++v) source.lut16[v] = dac.rgb(attribute.dac_index(v) & dac.pel_mask);
+    }
+  }
+  const int width = drawing_.active_width;
+  const int chars = source.kind == RowSource::kColours256 ? width / 4 : width / 8;
+  const std::uint32_t first = source.counter << source.shift;
+  const std::uint32_t span = static_cast<std::uint32_t>(std::max(chars - 1, 0)) << source.shift;
+  RowSource& drawn = drawing_rows_[static_cast<std::size_t>(row)];
+  if (drawn.same_input(source) &&
+      (source.kind < RowSource::kColours256 || !memory.changed_since(drawn.memory_stamp, first, span)))
+    return;
+  source.memory_stamp = memory.stamp();
+  drawn = source;
+
+  std::uint32_t* out = &drawing_.pixels[static_cast<std::size_t>(drawing_.active_y + row) * drawing_.width];
+  fill_pixels(out, drawing_.active_x, source.border);
+  fill_pixels(out + drawing_.active_x + width, drawing_.width - drawing_.active_x - width, source.border);
+  out += drawing_.active_x;
+  switch (source.kind) {
+    case RowSource::kBlack: return fill_pixels(out, width, 0);
+    case RowSource::kBorder: return fill_pixels(out, width, source.border);
+    case RowSource::kColours256: {
+      std::array<std::uint32_t, 256> masked;
+      const std::uint32_t* lut = dac.rgb_table();
+      if (dac.pel_mask != 0xFF) {
+        for (int i = 0; i < 256; ++i) masked[i] = dac.rgb(i & dac.pel_mask);
+        lut = masked.data();
+      }
+      return render_row_256(memory, source.counter, source.shift, chars, lut, out);
+    }
+    default: return render_row_16(memory, source.counter, source.shift, chars, source.lut16.data(), out);
   }
 }
 
@@ -368,19 +399,12 @@ void Vga::window_write_block(std::uint32_t offset, const std::uint8_t* src, std:
   std::uint32_t address;
   if (!decode_window(offset, address)) return;
   count = std::min<std::size_t>(count, kWindowBytes - offset);
-  if (!graphics.writes_bytes_as_is()) {
+  if (!graphics.writes_whole_bytes()) {
     for (std::size_t i = 0; i < count; ++i) window_write(offset + static_cast<std::uint32_t>(i), src[i]);
     return;
   }
-  // Plain copies need neither latches nor the write pipeline.
-  const std::uint8_t planes = sequencer.map_mask();
-  for (std::size_t i = 0; i < count; ++i, ++address) {
-    if (!sequencer.chain4()) {
-      memory.poke_planes(address, src[i], planes);
-    } else if (planes & (1 << (address & 3))) {
-      memory.poke(static_cast<int>(address & 3), address & ~3u, src[i]);
-    }
-  }
+  // Without rotation, logical function or bit mask the latches play no part.
+  memory.write_run(address, src, count, sequencer.map_mask(), graphics, sequencer.chain4());
 }
 
 std::uint8_t Vga::window_read(std::uint32_t offset) {

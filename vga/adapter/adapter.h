@@ -7,9 +7,11 @@
 // are not modelled (the show uses neither).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "platform/port_bus.h"
 #include "platform/scheduler.h"
@@ -87,6 +89,23 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
     int lines_per_row;
   };
   enum Edge : int { kFrameStart = 1, kRetraceStart = 2, kRetraceEnd = 4 };
+  // What one row of a frame was drawn from. A row whose source is the same
+  // as when its pixels were drawn, with no store since into the memory it
+  // shows, already holds its picture and is not drawn again.
+  struct RowSource {
+    enum Kind : int { kUndrawn, kBlack, kBorder, kColours256, kColours16 } kind = kUndrawn;
+    std::uint32_t border = 0;
+    std::uint32_t counter = 0;
+    int shift = 0;
+    std::uint64_t dac_version = 0;
+    std::uint8_t pel_mask = 0;
+    std::array<std::uint32_t, 16> lut16{};
+    std::uint64_t memory_stamp = 0;  // the memory's stamp when drawn
+    bool same_input(const RowSource& o) const {
+      return kind == o.kind && border == o.border && counter == o.counter && shift == o.shift &&
+             dac_version == o.dac_version && pel_mask == o.pel_mask && lut16 == o.lut16;
+    }
+  };
 
   Beam beam_at(Nanos t) const;
   Nanos edge_time(std::int64_t frame, int line) const;
@@ -105,6 +124,7 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   void finish_frame();
   Geometry geometry() const;
   void format_frame(Frame& frame) const;
+  void format_drawing();
   void catch_up();
   void draw_rows(int first, int end);
   void draw_row(int row);
@@ -126,6 +146,8 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   int row_lines_ = 2;       // scan lines per row of the frame
   Frame drawing_;
   Frame shown_;
+  std::vector<RowSource> drawing_rows_;  // the source of each row of drawing_
+  std::vector<RowSource> shown_rows_;
 };
 
 }  // namespace pc

@@ -15,7 +15,9 @@ void Dac::set(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   colours_[i * 3] = r & 0x3F;
   colours_[i * 3 + 1] = g & 0x3F;
   colours_[i * 3 + 2] = b & 0x3F;
-  rgb_[i] = (widen(r & 0x3F) << 16) | (widen(g & 0x3F) << 8) | widen(b & 0x3F);
+  const std::uint32_t rgb = (widen(r & 0x3F) << 16) | (widen(g & 0x3F) << 8) | widen(b & 0x3F);
+  if (rgb != rgb_[i]) ++version_;
+  rgb_[i] = rgb;
 }
 
 void Dac::write_index(std::uint8_t index) {

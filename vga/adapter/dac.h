@@ -26,6 +26,9 @@ class Dac {
   std::uint8_t component(int i, int c) const { return colours_[(i & 0xFF) * 3 + c]; }
   // Sets colour i directly (BIOS palette loads); values are masked to 6 bits.
   void set(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+  // Changes with every colour that changes (a colour written again as it
+  // was leaves it), so a picture drawn at one version still holds.
+  std::uint64_t version() const { return version_; }
 
  private:
   std::array<std::uint8_t, 768> colours_{};
@@ -36,6 +39,7 @@ class Dac {
   int write_component_ = 0;
   int read_component_ = 0;
   bool reading_ = false;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace pc

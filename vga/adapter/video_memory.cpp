@@ -66,6 +66,60 @@ void VideoMemory::store(std::uint32_t address, std::uint32_t data, std::uint8_t 
   const std::uint32_t keep = ~plane_bytes(planes);
   const std::uint32_t merged = (old & keep) | (data & ~keep);
   std::memcpy(cell, &merged, 4);
+  touch(address);
+}
+
+void VideoMemory::write_run(std::uint32_t address, const std::uint8_t* src, std::size_t count, std::uint8_t planes,
+                            const GraphicsController& gc, bool chain4) {
+  if (count == 0) return;
+  const std::uint32_t reached = plane_bytes(planes);
+  const std::uint32_t forced = plane_bytes(gc.enable_set_reset());
+  const std::uint32_t set_bytes = plane_bytes(gc.set_reset()) & forced;
+  // One cell: the four planes of a plane address; `data` holds the CPU
+  // byte in each plane's byte, `mask` the planes the write reaches.
+  auto put = [&](std::uint32_t cell_address, std::uint32_t data, std::uint32_t mask) {
+    std::uint8_t* cell = &bytes_[(cell_address & (kPlaneBytes - 1)) * 4];
+    std::uint32_t old;
+    std::memcpy(&old, cell, 4);
+    const std::uint32_t merged = (old & ~mask) | (((data & ~forced) | set_bytes) & mask);
+    std::memcpy(cell, &merged, 4);
+  };
+  std::size_t i = 0;
+  if (!chain4) {
+    for (; i < count; ++i) put(address + static_cast<std::uint32_t>(i), src[i] * kAllBytes, reached);
+  } else {
+    // Four consecutive CPU addresses from a multiple of 4 fill one cell,
+    // byte p of the run going to plane p.
+    std::uint32_t a = address;
+    for (; i < count && (a & 3) != 0; ++i, ++a) put(a & ~3u, src[i] * kAllBytes, reached & (0xFFu << (8 * (a & 3))));
+    for (; i + 4 <= count; i += 4, a += 4) {
+      std::uint32_t data;
+      std::memcpy(&data, src + i, 4);
+      put(a, data, reached);
+    }
+    for (; i < count; ++i, ++a) put(a & ~3u, src[i] * kAllBytes, reached & (0xFFu << (8 * (a & 3))));
+  }
+  // Mark every block the run reached.
+  const std::uint32_t first = address & (kPlaneBytes - 1);
+  const std::uint32_t last = (address + static_cast<std::uint32_t>(count) - 1) & (kPlaneBytes - 1);
+  ++stamp_;
+  if (first <= last) {
+    for (std::uint32_t b = first >> kBlockShift; b <= last >> kBlockShift; ++b) block_stamp_[b] = stamp_;
+  } else {
+    block_stamp_.fill(stamp_);
+  }
+}
+
+bool VideoMemory::changed_since(std::uint64_t since, std::uint32_t first, std::uint32_t span) const {
+  first &= kPlaneBytes - 1;
+  const std::uint32_t last = first + span;
+  const std::uint32_t end_block = last < kPlaneBytes ? last >> kBlockShift : kBlocks - 1;
+  for (std::uint32_t b = first >> kBlockShift; b <= end_block; ++b)
+    if (block_stamp_[b] > since) return true;
+  if (last >= kPlaneBytes)
+    for (std::uint32_t b = 0; b <= ((last & (kPlaneBytes - 1)) >> kBlockShift); ++b)
+      if (block_stamp_[b] > since) return true;
+  return false;
 }
 
 void VideoMemory::write(std::uint32_t address, std::uint8_t value, std::uint8_t planes, const GraphicsController& gc) {
