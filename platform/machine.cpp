@@ -12,7 +12,7 @@ constexpr int kMaxInterruptNesting = 64;
 Machine::Machine(const MachineConfig& config)
     : pic(config.primary_mask, config.secondary_mask),
       pit(scheduler, pic),
-      keyboard(pic),
+      keyboard(scheduler, pic),
       extender(*this, config.low_pool_bytes, config.high_pool_bytes),
       dos(*this, config.environment) {
   bus.map(PicPair::kPrimaryCommand, PicPair::kPrimaryData, &pic);
@@ -44,7 +44,14 @@ void Machine::advance_to(Nanos t) {
   deliver_interrupts();
 }
 
-void Machine::io_point() { advance_to(now() + kIoTime); }
+// Most accesses fall between two events with no request waiting: then the
+// slice only moves the clock.
+void Machine::io_point() {
+  const Nanos t = now() + kIoTime;
+  if (t >= scheduler.next_event() || t > time_limit) return advance_to(t);
+  scheduler.skip_to(t);
+  if (interrupt_flag_ && pic.unmasked_request()) deliver_interrupts();
+}
 
 std::uint8_t Machine::in_byte(std::uint16_t port) {
   io_point();
@@ -90,7 +97,7 @@ void Machine::idle_until_event() {
 void Machine::idle_for_io() { io_point(); }
 
 void Machine::deliver_interrupts() {
-  while (interrupt_flag_) {
+  while (interrupt_flag_ && pic.unmasked_request()) {
     const int irq = pic.acknowledge();
     if (irq < 0) return;
     if (interrupt_depth_ >= kMaxInterruptNesting) throw MachineStalled("interrupt handlers nest without end");

@@ -33,8 +33,12 @@ class PortBus {
     std::uint16_t last;
     PortDevice* device;
   };
-  PortDevice* find(std::uint16_t port) const;
+  PortDevice* find(std::uint16_t port) const { return devices_[owner_[port]]; }
+  void index_ports();
   std::vector<Range> ranges_;
+  // The device answering each port, as an index into devices_ (0: none).
+  std::vector<PortDevice*> devices_{nullptr};
+  std::vector<std::uint8_t> owner_ = std::vector<std::uint8_t>(0x10000, 0);
 };
 
 }  // namespace pc

@@ -120,6 +120,7 @@ void Vga::retime() {
     anchor_ = now - time_of_tick(line * timing_.dots_per_line + dot, timing_.dot_hz);
     last_event_ = now;
     upcoming_.after = kNever;
+    machine_.scheduler.reschedule();
   }
   const Geometry g = geometry();
   if (g.width != drawing_.active_width || g.rows != drawing_.active_height) {

@@ -66,7 +66,7 @@ void VideoMemory::store(std::uint32_t address, std::uint32_t data, std::uint8_t 
   const std::uint32_t keep = ~plane_bytes(planes);
   const std::uint32_t merged = (old & keep) | (data & ~keep);
   std::memcpy(cell, &merged, 4);
-  touch(address);
+  if (merged != old) touch(address);
 }
 
 void VideoMemory::write_run(std::uint32_t address, const std::uint8_t* src, std::size_t count, std::uint8_t planes,
@@ -76,13 +76,20 @@ void VideoMemory::write_run(std::uint32_t address, const std::uint8_t* src, std:
   const std::uint32_t forced = plane_bytes(gc.enable_set_reset());
   const std::uint32_t set_bytes = plane_bytes(gc.set_reset()) & forced;
   // One cell: the four planes of a plane address; `data` holds the CPU
-  // byte in each plane's byte, `mask` the planes the write reaches.
+  // byte in each plane's byte, `mask` the planes the write reaches. A cell
+  // that changes marks its block with the run's stamp.
+  const std::uint64_t run_stamp = stamp_ + 1;
+  bool changed = false;
   auto put = [&](std::uint32_t cell_address, std::uint32_t data, std::uint32_t mask) {
-    std::uint8_t* cell = &bytes_[(cell_address & (kPlaneBytes - 1)) * 4];
+    cell_address &= kPlaneBytes - 1;
+    std::uint8_t* cell = &bytes_[cell_address * 4];
     std::uint32_t old;
     std::memcpy(&old, cell, 4);
     const std::uint32_t merged = (old & ~mask) | (((data & ~forced) | set_bytes) & mask);
+    if (merged == old) return;
     std::memcpy(cell, &merged, 4);
+    block_stamp_[cell_address >> kBlockShift] = run_stamp;
+    changed = true;
   };
   std::size_t i = 0;
   if (!chain4) {
@@ -99,15 +106,7 @@ void VideoMemory::write_run(std::uint32_t address, const std::uint8_t* src, std:
     }
     for (; i < count; ++i, ++a) put(a & ~3u, src[i] * kAllBytes, reached & (0xFFu << (8 * (a & 3))));
   }
-  // Mark every block the run reached.
-  const std::uint32_t first = address & (kPlaneBytes - 1);
-  const std::uint32_t last = (address + static_cast<std::uint32_t>(count) - 1) & (kPlaneBytes - 1);
-  ++stamp_;
-  if (first <= last) {
-    for (std::uint32_t b = first >> kBlockShift; b <= last >> kBlockShift; ++b) block_stamp_[b] = stamp_;
-  } else {
-    block_stamp_.fill(stamp_);
-  }
+  if (changed) stamp_ = run_stamp;
 }
 
 bool VideoMemory::changed_since(std::uint64_t since, std::uint32_t first, std::uint32_t span) const {

@@ -34,8 +34,9 @@ class VideoMemory {
 
   // Stores a byte in one plane, bypassing the write logic.
   void poke(int plane, std::uint32_t address, std::uint8_t value) {
-    bytes_[(address & (kPlaneBytes - 1)) * 4 + plane] = value;
-    touch(address);
+    std::uint8_t& byte = bytes_[(address & (kPlaneBytes - 1)) * 4 + plane];
+    if (byte != value) touch(address);
+    byte = value;
   }
   // Stores a byte in every plane of `planes`, bypassing the write logic.
   void poke_planes(std::uint32_t address, std::uint8_t value, std::uint8_t planes) {
@@ -52,9 +53,9 @@ class VideoMemory {
     touch_all();
   }
 
-  // Change stamps: every store marks its block of addresses with a new
-  // stamp, so a reader that noted `stamp()` can tell whether a range of
-  // addresses changed since.
+  // Change stamps: every store that changes a byte marks its block of
+  // addresses with a new stamp, so a reader that noted `stamp()` can tell
+  // whether a range of addresses changed since.
   static constexpr int kBlockShift = 8;
   static constexpr std::uint32_t kBlocks = kPlaneBytes >> kBlockShift;
   std::uint64_t stamp() const { return stamp_; }
