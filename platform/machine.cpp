@@ -66,6 +66,10 @@ void Machine::out_byte(std::uint16_t port, std::uint8_t value) {
   bus.write(port, value);
 }
 
+void Machine::out_bytes(std::uint16_t port, const std::uint8_t* src, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) out_byte(port, src[i]);
+}
+
 std::uint16_t Machine::in_word(std::uint16_t port) {
   io_point();
   const std::uint16_t value = bus.read16(port);

@@ -42,15 +42,6 @@ void PortBus::index_ports() {
   }
 }
 
-std::uint8_t PortBus::read(std::uint16_t port) {
-  PortDevice* d = find(port);
-  return d ? d->read(port) : 0xFF;
-}
-
-void PortBus::write(std::uint16_t port, std::uint8_t value) {
-  if (PortDevice* d = find(port)) d->write(port, value);
-}
-
 std::uint16_t PortBus::read16(std::uint16_t port) {
   PortDevice* d = find(port);
   return d ? d->read16(port) : 0xFFFF;

@@ -22,8 +22,13 @@ class PortBus {
   void map(std::uint16_t first, std::uint16_t last, PortDevice* device);
   void unmap(PortDevice* device);
 
-  std::uint8_t read(std::uint16_t port);
-  void write(std::uint16_t port, std::uint8_t value);
+  std::uint8_t read(std::uint16_t port) {
+    PortDevice* d = find(port);
+    return d ? d->read(port) : 0xFF;
+  }
+  void write(std::uint16_t port, std::uint8_t value) {
+    if (PortDevice* d = find(port)) d->write(port, value);
+  }
   std::uint16_t read16(std::uint16_t port);
   void write16(std::uint16_t port, std::uint16_t value);
 

@@ -238,7 +238,7 @@ void Vga::draw_row(int row) {
       source.dac_version = dac.version();
     } else {
       source.kind = RowSource::kColours16;
-      for (int v = 0; v < 16; ++v) source.lut16[v] = dac.rgb(attribute.dac_index(v) & dac.pel_mask);
+      source.lut16 = palette16().lut16;
     }
   }
   const int width = drawing_.active_width;
@@ -268,8 +268,24 @@ void Vga::draw_row(int row) {
       }
       return render_row_256(memory, source.counter, source.shift, chars, lut, out);
     }
-    default: return render_row_16(memory, source.counter, source.shift, chars, source.lut16.data(), out);
+    default: return render_row_16(memory, source.counter, source.shift, chars, palette16_.pairs, out);
   }
+}
+
+const Vga::Palette16& Vga::palette16() {
+  Palette16& p = palette16_;
+  if (p.dac_version == dac.version() && p.attribute_version == attribute.version() && p.pel_mask == dac.pel_mask)
+    return p;
+  p.dac_version = dac.version();
+  p.attribute_version = attribute.version();
+  p.pel_mask = dac.pel_mask;
+  std::array<std::uint32_t, 16> lut16;
+  for (int v = 0; v < 16; ++v) lut16[v] = dac.rgb(attribute.dac_index(v) & dac.pel_mask);
+  if (lut16 != p.lut16) {
+    p.lut16 = lut16;
+    make_pixel_pairs(lut16.data(), p.pairs);
+  }
+  return p;
 }
 
 // ---- BIOS ------------------------------------------------------------------

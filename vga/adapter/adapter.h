@@ -21,6 +21,7 @@
 #include "vga/adapter/dac.h"
 #include "vga/adapter/frame.h"
 #include "vga/adapter/graphics_controller.h"
+#include "vga/adapter/raster.h"
 #include "vga/adapter/sequencer.h"
 #include "vga/adapter/video_memory.h"
 
@@ -144,6 +145,18 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   static constexpr Nanos kAlways = std::numeric_limits<Nanos>::min();
   Nanos catch_up_from_ = kAlways;
   int row_lines_ = 2;       // scan lines per row of the frame
+  // The 16-colour palette as the attribute controller and DAC make it,
+  // rebuilt when either changes.
+  struct Palette16 {
+    std::uint64_t dac_version = ~std::uint64_t{0};
+    std::uint64_t attribute_version = 0;
+    std::uint8_t pel_mask = 0;
+    std::array<std::uint32_t, 16> lut16{};
+    PixelPairs pairs{};
+  };
+  const Palette16& palette16();
+  Palette16 palette16_;
+
   Frame drawing_;
   Frame shown_;
   std::vector<RowSource> drawing_rows_;  // the source of each row of drawing_

@@ -32,12 +32,21 @@ void render_row_256(const VideoMemory& memory, std::uint32_t counter, int shift,
   }
 }
 
-void render_row_16(const VideoMemory& memory, std::uint32_t counter, int shift, int chars,
-                   const std::uint32_t* lut16, std::uint32_t* out) {
+void make_pixel_pairs(const std::uint32_t* lut16, PixelPairs& pairs) {
+  for (int i = 0; i < 256; ++i) {
+    const std::uint32_t two[2] = {lut16[i & 0x0F], lut16[i >> 4]};
+    std::memcpy(&pairs[i], two, sizeof two);
+  }
+}
+
+void render_row_16(const VideoMemory& memory, std::uint32_t counter, int shift, int chars, const PixelPairs& pairs,
+                   std::uint32_t* out) {
   for (int c = 0; c < chars; ++c) {
     const std::uint8_t* q = memory.quad((counter + c) << shift);
+    // Byte k: the value of pixel k; then byte 2j: pixels 2j and 2j + 1.
     const std::uint64_t values = kSpread[q[0]] | kSpread[q[1]] << 1 | kSpread[q[2]] << 2 | kSpread[q[3]] << 3;
-    for (int k = 0; k < 8; ++k) out[k] = lut16[(values >> (8 * k)) & 0x0F];
+    const std::uint64_t pair_values = values | values >> 4;
+    for (int j = 0; j < 4; ++j) std::memcpy(out + 2 * j, &pairs[(pair_values >> (16 * j)) & 0xFF], 8);
     out += 8;
   }
 }
