@@ -242,34 +242,54 @@ void Vga::draw_row(int row) {
     }
   }
   const int width = drawing_.active_width;
-  const int chars = source.kind == RowSource::kColours256 ? width / 4 : width / 8;
-  const std::uint32_t first = source.counter << source.shift;
-  const std::uint32_t span = static_cast<std::uint32_t>(std::max(chars - 1, 0)) << source.shift;
   RowSource& drawn = drawing_rows_[static_cast<std::size_t>(row)];
-  if (drawn.same_input(source) &&
-      (source.kind < RowSource::kColours256 || !memory.changed_since(drawn.memory_stamp, first, span)))
-    return;
+  const bool same = drawn.same_input(source);
+  const std::uint64_t drawn_stamp = drawn.memory_stamp;
+  if (same && source.kind < RowSource::kColours256) return;
   source.memory_stamp = memory.stamp();
   drawn = source;
 
   std::uint32_t* out = &drawing_.pixels[static_cast<std::size_t>(drawing_.active_y + row) * drawing_.width];
-  fill_pixels(out, drawing_.active_x, source.border);
-  fill_pixels(out + drawing_.active_x + width, drawing_.width - drawing_.active_x - width, source.border);
-  out += drawing_.active_x;
-  switch (source.kind) {
-    case RowSource::kBlack: return fill_pixels(out, width, 0);
-    case RowSource::kBorder: return fill_pixels(out, width, source.border);
-    case RowSource::kColours256: {
-      std::array<std::uint32_t, 256> masked;
-      const std::uint32_t* lut = dac.rgb_table();
-      if (dac.pel_mask != 0xFF) {
-        for (int i = 0; i < 256; ++i) masked[i] = dac.rgb(i & dac.pel_mask);
-        lut = masked.data();
-      }
-      return render_row_256(memory, source.counter, source.shift, chars, lut, out);
-    }
-    default: return render_row_16(memory, source.counter, source.shift, chars, palette16_.pairs, out);
+  if (!same) {
+    fill_pixels(out, drawing_.active_x, source.border);
+    fill_pixels(out + drawing_.active_x + width, drawing_.width - drawing_.active_x - width, source.border);
   }
+  out += drawing_.active_x;
+  if (source.kind == RowSource::kBlack) return fill_pixels(out, width, 0);
+  if (source.kind == RowSource::kBorder) return fill_pixels(out, width, source.border);
+
+  const bool colours256 = source.kind == RowSource::kColours256;
+  const int dots = colours256 ? 4 : 8;  // pixels per character
+  const int chars = width / dots;
+  std::array<std::uint32_t, 256> masked;
+  const std::uint32_t* lut = dac.rgb_table();
+  if (colours256 && dac.pel_mask != 0xFF) {
+    for (int i = 0; i < 256; ++i) masked[i] = dac.rgb(i & dac.pel_mask);
+    lut = masked.data();
+  }
+  const auto draw_chars = [&](int c, int n) {
+    const std::uint32_t counter = source.counter + static_cast<std::uint32_t>(c);
+    if (colours256) return render_row_256(memory, counter, source.shift, n, lut, out + c * dots);
+    render_row_16(memory, counter, source.shift, n, palette16_.pairs, out + c * dots);
+  };
+  if (!same) return draw_chars(0, chars);
+  // Same source as when drawn: only the characters in blocks of memory
+  // stored to since are drawn again.
+  int changed_from = -1;
+  for (int c = 0; c < chars;) {
+    const std::uint32_t address = ((source.counter + static_cast<std::uint32_t>(c)) << source.shift) &
+                                  (VideoMemory::kPlaneBytes - 1);
+    const std::uint32_t to_block_end = VideoMemory::kBlockBytes - (address & (VideoMemory::kBlockBytes - 1));
+    const int n = std::min(chars - c, static_cast<int>((to_block_end + (1u << source.shift) - 1) >> source.shift));
+    if (!memory.block_changed_since(address, drawn_stamp)) {
+      if (changed_from >= 0) draw_chars(changed_from, c - changed_from);
+      changed_from = -1;
+    } else if (changed_from < 0) {
+      changed_from = c;
+    }
+    c += n;
+  }
+  if (changed_from >= 0) draw_chars(changed_from, chars - changed_from);
 }
 
 const Vga::Palette16& Vga::palette16() {

@@ -137,17 +137,6 @@ void VideoMemory::write_run(std::uint32_t address, const std::uint8_t* src, std:
   }
 }
 
-bool VideoMemory::changed_since(std::uint64_t since, std::uint32_t first, std::uint32_t span) const {
-  first &= kPlaneBytes - 1;
-  const std::uint32_t last = first + span;
-  const std::uint32_t end_block = last < kPlaneBytes ? last >> kBlockShift : kBlocks - 1;
-  for (std::uint32_t b = first >> kBlockShift; b <= end_block; ++b)
-    if (block_stamp_[b] > since) return true;
-  if (last >= kPlaneBytes)
-    for (std::uint32_t b = 0; b <= ((last & (kPlaneBytes - 1)) >> kBlockShift); ++b)
-      if (block_stamp_[b] > since) return true;
-  return false;
-}
 
 void VideoMemory::write(std::uint32_t address, std::uint8_t value, std::uint8_t planes, const GraphicsController& gc) {
   store(address, combine(value, gc), planes);

@@ -56,12 +56,14 @@ class VideoMemory {
   // Change stamps: every store that changes a byte marks its block of
   // addresses with a new stamp, so a reader that noted `stamp()` can tell
   // whether a range of addresses changed since.
-  static constexpr int kBlockShift = 8;
+  static constexpr int kBlockShift = 7;
+  static constexpr std::uint32_t kBlockBytes = 1u << kBlockShift;
   static constexpr std::uint32_t kBlocks = kPlaneBytes >> kBlockShift;
   std::uint64_t stamp() const { return stamp_; }
-  // Whether any address from `first` on, `span` more addresses, wrapping at
-  // the end of the planes, was stored to after stamp `since`.
-  bool changed_since(std::uint64_t since, std::uint32_t first, std::uint32_t span) const;
+  // Whether the block of `address` changed after stamp `since`.
+  bool block_changed_since(std::uint32_t address, std::uint64_t since) const {
+    return block_stamp_[(address & (kPlaneBytes - 1)) >> kBlockShift] > since;
+  }
 
  private:
   std::uint32_t combine(std::uint8_t value, const GraphicsController& gc) const;
