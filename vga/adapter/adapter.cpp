@@ -19,7 +19,7 @@ constexpr std::uint32_t kWindowBytes = 0x10000;
 
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine) {
+Vga::Vga(Machine& machine) : machine_(machine), clock_(machine.scheduler) {
   machine_.bus.map(kFirstPort, kLastPort, this);
   machine_.scheduler.add(this);
   load_mode(0x03);
@@ -197,11 +197,8 @@ void Vga::draw_bottom_border() {
               (drawing_.height - bottom) * drawing_.width, dac.rgb(attribute.overscan()));
 }
 
-// Draws the rows the beam has begun to scan, with the state they were
-// scanned with; called before every change that alters the picture.
-void Vga::catch_up() {
-  const Nanos now = machine_.now();
-  if (now < catch_up_from_) return;
+void Vga::draw_due_rows() {
+  const Nanos now = clock_.now();
   const Beam b = beam_at(now);
   int due = drawing_.active_height;
   if (b.line < timing_.display_lines) due = std::min(due, b.line / row_lines_ + 1);

@@ -126,7 +126,12 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   Geometry geometry() const;
   void format_frame(Frame& frame) const;
   void format_drawing();
-  void catch_up();
+  // Draws the rows the beam has begun to scan, with the state they were
+  // scanned with; called before every change that alters the picture.
+  void catch_up() {
+    if (clock_.now() >= catch_up_from_) draw_due_rows();
+  }
+  void draw_due_rows();
   void draw_rows(int first, int end);
   void draw_row(int row);
   void draw_bottom_border();
@@ -134,6 +139,7 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   void write_attribute(std::uint8_t value);
 
   Machine& machine_;
+  const Scheduler& clock_;
   std::uint64_t retraces_ = 0;
   DisplayTiming timing_;
   Nanos anchor_ = 0;        // a time at which line 0 of a frame began

@@ -32,15 +32,6 @@ void Dac::read_index(std::uint8_t index) {
   reading_ = true;
 }
 
-// The colour changes only when its third component arrives.
-void Dac::write_data(std::uint8_t value) {
-  pending_[write_component_] = value;
-  if (++write_component_ < 3) return;
-  set(write_index_, pending_[0], pending_[1], pending_[2]);
-  write_component_ = 0;
-  ++write_index_;
-}
-
 std::uint8_t Dac::read_data() {
   const std::uint8_t value = colours_[read_index_ * 3 + read_component_];
   if (++read_component_ == 3) {

@@ -14,7 +14,15 @@ class Dac {
 
   void write_index(std::uint8_t index);  // port 0x3C8
   void read_index(std::uint8_t index);   // port 0x3C7 (write)
-  void write_data(std::uint8_t value);   // port 0x3C9 (write)
+  // Port 0x3C9 (write): the colour changes only when its third component
+  // arrives.
+  void write_data(std::uint8_t value) {
+    pending_[write_component_] = value;
+    if (++write_component_ < 3) return;
+    set(write_index_, pending_[0], pending_[1], pending_[2]);
+    write_component_ = 0;
+    ++write_index_;
+  }
   std::uint8_t read_data();              // port 0x3C9 (read)
   std::uint8_t state() const;            // port 0x3C7 (read): 3 reading, 0 writing
   std::uint8_t current_write_index() const { return write_index_; }
