@@ -232,10 +232,10 @@ void Vga::draw_row(int row) {
     source.pel_mask = dac.pel_mask;
     if (attribute.eight_bit_pixels()) {
       source.kind = RowSource::kColours256;
-      source.dac_version = dac.version();
+      source.palette = dac.version();
     } else {
       source.kind = RowSource::kColours16;
-      source.lut16 = palette16().lut16;
+      source.palette = palette16().serial;
     }
   }
   const int width = drawing_.active_width;
@@ -301,6 +301,7 @@ const Vga::Palette16& Vga::palette16() {
   if (lut16 != p.lut16) {
     p.lut16 = lut16;
     make_pixel_pairs(lut16.data(), p.pairs);
+    ++p.serial;
   }
   return p;
 }

@@ -98,13 +98,13 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
     std::uint32_t border = 0;
     std::uint32_t counter = 0;
     int shift = 0;
-    std::uint64_t dac_version = 0;
+    // The DAC's version (256 colours) or the 16-colour palette's serial.
+    std::uint64_t palette = 0;
     std::uint8_t pel_mask = 0;
-    std::array<std::uint32_t, 16> lut16{};
     std::uint64_t memory_stamp = 0;  // the memory's stamp when drawn
     bool same_input(const RowSource& o) const {
       return kind == o.kind && border == o.border && counter == o.counter && shift == o.shift &&
-             dac_version == o.dac_version && pel_mask == o.pel_mask && lut16 == o.lut16;
+             palette == o.palette && pel_mask == o.pel_mask;
     }
   };
 
@@ -159,6 +159,7 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
     std::uint8_t pel_mask = 0;
     std::array<std::uint32_t, 16> lut16{};
     PixelPairs pairs{};
+    std::uint64_t serial = 0;  // counts the changes of lut16
   };
   const Palette16& palette16();
   Palette16 palette16_;
