@@ -246,14 +246,17 @@ void Vga::draw_row(int row) {
   source.memory_stamp = memory.stamp();
   drawn = source;
 
+  const auto border = static_cast<std::uint32_t>(source.border);
+  const auto row_counter = static_cast<std::uint32_t>(source.counter);
+  const auto shift = static_cast<int>(source.shift);
   std::uint32_t* out = &drawing_.pixels[static_cast<std::size_t>(drawing_.active_y + row) * drawing_.width];
   if (!same) {
-    fill_pixels(out, drawing_.active_x, source.border);
-    fill_pixels(out + drawing_.active_x + width, drawing_.width - drawing_.active_x - width, source.border);
+    fill_pixels(out, drawing_.active_x, border);
+    fill_pixels(out + drawing_.active_x + width, drawing_.width - drawing_.active_x - width, border);
   }
   out += drawing_.active_x;
   if (source.kind == RowSource::kBlack) return fill_pixels(out, width, 0);
-  if (source.kind == RowSource::kBorder) return fill_pixels(out, width, source.border);
+  if (source.kind == RowSource::kBorder) return fill_pixels(out, width, border);
 
   const bool colours256 = source.kind == RowSource::kColours256;
   const int dots = colours256 ? 4 : 8;  // pixels per character
@@ -265,19 +268,19 @@ void Vga::draw_row(int row) {
     lut = masked.data();
   }
   const auto draw_chars = [&](int c, int n) {
-    const std::uint32_t counter = source.counter + static_cast<std::uint32_t>(c);
-    if (colours256) return render_row_256(memory, counter, source.shift, n, lut, out + c * dots);
-    render_row_16(memory, counter, source.shift, n, palette16_.pairs, out + c * dots);
+    const std::uint32_t counter = row_counter + static_cast<std::uint32_t>(c);
+    if (colours256) return render_row_256(memory, counter, shift, n, lut, out + c * dots);
+    render_row_16(memory, counter, shift, n, palette16_.pairs, out + c * dots);
   };
   if (!same) return draw_chars(0, chars);
   // Same source as when drawn: only the characters in blocks of memory
   // stored to since are drawn again.
   int changed_from = -1;
   for (int c = 0; c < chars;) {
-    const std::uint32_t address = ((source.counter + static_cast<std::uint32_t>(c)) << source.shift) &
-                                  (VideoMemory::kPlaneBytes - 1);
+    const std::uint32_t address =
+        ((row_counter + static_cast<std::uint32_t>(c)) << shift) & (VideoMemory::kPlaneBytes - 1);
     const std::uint32_t to_block_end = VideoMemory::kBlockBytes - (address & (VideoMemory::kBlockBytes - 1));
-    const int n = std::min(chars - c, static_cast<int>((to_block_end + (1u << source.shift) - 1) >> source.shift));
+    const int n = std::min(chars - c, static_cast<int>((to_block_end + (1u << shift) - 1) >> shift));
     if (!memory.block_changed_since(address, drawn_stamp)) {
       if (changed_from >= 0) draw_chars(changed_from, c - changed_from);
       changed_from = -1;

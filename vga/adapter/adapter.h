@@ -93,14 +93,15 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   // What one row of a frame was drawn from. A row whose source is the same
   // as when its pixels were drawn, with no store since into the memory it
   // shows, already holds its picture and is not drawn again.
+  // Fields are 64 bits wide so that a comparison loads each as it was stored.
   struct RowSource {
-    enum Kind : int { kUndrawn, kBlack, kBorder, kColours256, kColours16 } kind = kUndrawn;
-    std::uint32_t border = 0;
-    std::uint32_t counter = 0;
-    int shift = 0;
+    enum Kind : std::int64_t { kUndrawn, kBlack, kBorder, kColours256, kColours16 } kind = kUndrawn;
+    std::uint64_t border = 0;
+    std::uint64_t counter = 0;
+    std::int64_t shift = 0;
     // The DAC's version (256 colours) or the 16-colour palette's serial.
     std::uint64_t palette = 0;
-    std::uint8_t pel_mask = 0;
+    std::uint64_t pel_mask = 0;
     std::uint64_t memory_stamp = 0;  // the memory's stamp when drawn
     bool same_input(const RowSource& o) const {
       return kind == o.kind && border == o.border && counter == o.counter && shift == o.shift &&
