@@ -25,7 +25,7 @@ Vga::Vga(Machine& machine) : machine_(machine), clock_(machine.scheduler) {
   load_mode(0x03);
   format_drawing();
   format_frame(shown_);
-  shown_rows_ = drawing_rows_;
+  shown_sources_ = drawing_sources_;
 }
 
 Vga::~Vga() {
@@ -160,7 +160,8 @@ void Vga::format_frame(Frame& frame) const {
 
 void Vga::format_drawing() {
   format_frame(drawing_);
-  drawing_rows_.assign(static_cast<std::size_t>(drawing_.active_height), RowSource{});
+  drawing_sources_ = Sources{};
+  drawing_sources_.rows.resize(static_cast<std::size_t>(drawing_.active_height));
 }
 
 void Vga::begin_frame() {
@@ -168,6 +169,8 @@ void Vga::begin_frame() {
   rows_done_ = 0;
   catch_up_from_ = kAlways;
   const std::uint32_t border = dac.rgb(attribute.overscan());
+  if (drawing_sources_.top == border) return;
+  drawing_sources_.top = border;
   fill_pixels(drawing_.pixels.data(), drawing_.active_y * drawing_.width, border);
 }
 
@@ -178,13 +181,14 @@ void Vga::finish_frame() {
   drawing_.time = machine_.now();
   drawing_.number = retraces_ + 1;
   std::swap(drawing_, shown_);
-  std::swap(drawing_rows_, shown_rows_);
+  std::swap(drawing_sources_, shown_sources_);
   if (drawing_.width != shown_.width || drawing_.height != shown_.height) format_drawing();
   if (frame_sink) frame_sink(shown_);
 }
 
 const Frame& Vga::draw_frame_now() {
-  drawing_rows_.assign(drawing_rows_.size(), RowSource{});
+  drawing_sources_.rows.assign(drawing_sources_.rows.size(), RowSource{});
+  drawing_sources_.top = drawing_sources_.bottom = kNoColour;
   begin_frame();
   draw_rows(0, drawing_.active_height);
   draw_bottom_border();
@@ -193,8 +197,11 @@ const Frame& Vga::draw_frame_now() {
 
 void Vga::draw_bottom_border() {
   const int bottom = drawing_.active_y + drawing_.active_height;
+  const std::uint32_t border = dac.rgb(attribute.overscan());
+  if (drawing_sources_.bottom == border) return;
+  drawing_sources_.bottom = border;
   fill_pixels(&drawing_.pixels[static_cast<std::size_t>(bottom) * drawing_.width],
-              (drawing_.height - bottom) * drawing_.width, dac.rgb(attribute.overscan()));
+              (drawing_.height - bottom) * drawing_.width, border);
 }
 
 void Vga::draw_due_rows() {
@@ -239,7 +246,7 @@ void Vga::draw_row(int row) {
     }
   }
   const int width = drawing_.active_width;
-  RowSource& drawn = drawing_rows_[static_cast<std::size_t>(row)];
+  RowSource& drawn = drawing_sources_.rows[static_cast<std::size_t>(row)];
   const bool same = drawn.same_input(source);
   const std::uint64_t drawn_stamp = drawn.memory_stamp;
   if (same && source.kind < RowSource::kColours256) return;

@@ -167,8 +167,16 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
 
   Frame drawing_;
   Frame shown_;
-  std::vector<RowSource> drawing_rows_;  // the source of each row of drawing_
-  std::vector<RowSource> shown_rows_;
+  // What a frame's pixels were drawn from: each row, and the colours of the
+  // border above and below (kNoColour: not drawn).
+  static constexpr std::uint64_t kNoColour = ~std::uint64_t{0};
+  struct Sources {
+    std::vector<RowSource> rows;
+    std::uint64_t top = kNoColour;
+    std::uint64_t bottom = kNoColour;
+  };
+  Sources drawing_sources_;  // of drawing_
+  Sources shown_sources_;
 };
 
 }  // namespace pc
