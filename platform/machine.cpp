@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 
@@ -67,7 +68,17 @@ void Machine::out_byte(std::uint16_t port, std::uint8_t value) {
 }
 
 void Machine::out_bytes(std::uint16_t port, const std::uint8_t* src, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) out_byte(port, src[i]);
+  std::size_t i = 0;
+  // The accesses that fall before the next event and the time limit, with
+  // no interrupt to deliver, can go to the device as one string.
+  if (port_log == nullptr && !(interrupt_flag_ && pic.unmasked_request())) {
+    const Nanos last = std::min(scheduler.next_event() - 1, time_limit);
+    const Nanos fit = last > now() ? (last - now()) / kIoTime : 0;
+    const auto n = static_cast<std::size_t>(std::min<Nanos>(fit, static_cast<Nanos>(count)));
+    PortDevice* device = bus.device(port);
+    if (n > 0 && device != nullptr && device->write_string(port, src, n, scheduler, kIoTime)) i = n;
+  }
+  for (; i < count; ++i) out_byte(port, src[i]);
 }
 
 std::uint16_t Machine::in_word(std::uint16_t port) {

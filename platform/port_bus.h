@@ -2,8 +2,11 @@
 // ignore writes, as an empty ISA slot does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "platform/scheduler.h"
 
 namespace pc {
 
@@ -15,6 +18,12 @@ class PortDevice {
   // 16-bit accesses default to two byte accesses, low port first.
   virtual std::uint16_t read16(std::uint16_t port);
   virtual void write16(std::uint16_t port, std::uint16_t value);
+  // A string output the machine hands over whole: `count` writes to `port`,
+  // each first moving `clock` on by `step`. The machine calls it only where
+  // no event falls due and no interrupt can be delivered; a device takes it
+  // only for ports whose writes neither change its events nor raise a line.
+  // Returns whether it took the string (else the machine writes byte by byte).
+  virtual bool write_string(std::uint16_t, const std::uint8_t*, std::size_t, Scheduler&, Nanos) { return false; }
 };
 
 class PortBus {
@@ -31,6 +40,7 @@ class PortBus {
   }
   std::uint16_t read16(std::uint16_t port);
   void write16(std::uint16_t port, std::uint16_t value);
+  PortDevice* device(std::uint16_t port) const { return find(port); }
 
  private:
   struct Range {

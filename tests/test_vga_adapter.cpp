@@ -437,6 +437,29 @@ TEST(VgaPicture, DacChangeHalfWayDownShowsFromTheNextRow) {
   EXPECT_EQ(f.next_frame().active_at(5, 0), rgb6(0, 0, 63));
 }
 
+// A palette upload as one string output lands colour by colour at the same
+// times as byte writes: in the middle of the picture, and across the
+// retrace that ends a frame.
+TEST(VgaPicture, PaletteStringsShowAsByteWritesDo) {
+  std::vector<std::uint8_t> screen(64000), palette(768);
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>((i * 5) % 64);
+  for (int line : {100, 400}) {
+    VgaMachine strings(0x13), bytes(0x13);
+    for (VgaMachine* f : {&strings, &bytes}) {
+      f->machine.video_write_block(0, screen.data(), screen.size());
+      f->machine.advance_to(line_time_after_retrace(*f, line));
+      f->machine.out_byte(0x3C8, 0);
+    }
+    strings.machine.out_bytes(0x3C9, palette.data(), palette.size());
+    for (std::uint8_t b : palette) bytes.machine.out_byte(0x3C9, b);
+    EXPECT_EQ(strings.machine.now(), bytes.machine.now()) << line;
+    EXPECT_EQ(strings.machine.retraces(), bytes.machine.retraces()) << line;
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(strings.next_frame().pixels, bytes.next_frame().pixels) << "line " << line << ", frame " << i;
+  }
+}
+
 TEST(VgaBios, ModeSetsClearMemoryAndLoadDefaults) {
   VgaMachine f(0x13);
   f.machine.video_write(5, 7);

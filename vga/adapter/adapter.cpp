@@ -387,6 +387,18 @@ void Vga::write(std::uint16_t port, std::uint8_t value) {
   }
 }
 
+// Each colour component lands at its own time, drawing the rows the beam
+// has passed first, exactly as byte by byte.
+bool Vga::write_string(std::uint16_t port, const std::uint8_t* src, std::size_t count, Scheduler& clock, Nanos step) {
+  if (port != kDacData) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    clock.skip_to(clock.now() + step);
+    catch_up();
+    dac.write_data(src[i]);
+  }
+  return true;
+}
+
 std::uint8_t Vga::read(std::uint16_t port) {
   switch (port) {
     case kAttribute: return attribute.read_index();

@@ -44,6 +44,9 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
 
   std::uint8_t read(std::uint16_t port) override;
   void write(std::uint16_t port, std::uint8_t value) override;
+  // DAC data strings (palette uploads).
+  bool write_string(std::uint16_t port, const std::uint8_t* src, std::size_t count, Scheduler& clock,
+                    Nanos step) override;
   Nanos next_event() const override;
   void run_event(Nanos now) override;
 
