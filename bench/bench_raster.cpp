@@ -1,11 +1,13 @@
 // The rasterizer: whole frames, border included, from plane memory and the
-// DAC to RGB, in mode 0x13, the unchained 320 x 240 set and mode 0x0D; and
-// block copies into display memory.
+// DAC to RGB, in mode 0x13, the unchained 320 x 240 set and mode 0x0D; a
+// frame of the beam over a settled picture; block copies into display
+// memory and palette uploads.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "pc/pc.h"
+#include "vga/palette.h"
 #include "vga/registers.h"
 
 namespace {
@@ -65,5 +67,27 @@ void BM_WindowBlockChain4(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 64000);
 }
 BENCHMARK(BM_WindowBlockChain4);
+
+// One frame of the beam over a picture that has not changed: rows whose
+// registers, palette and memory are as when drawn are kept.
+void BM_SettledFrameMode13(benchmark::State& state) {
+  Fixture f(0x13);
+  for (auto _ : state) {
+    const std::uint64_t before = f.machine.retraces();
+    while (f.machine.retraces() == before) f.machine.idle_until_event();
+  }
+  state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SettledFrameMode13);
+
+// A whole palette through the DAC data port: 768 port accesses.
+void BM_PaletteUpload(benchmark::State& state) {
+  Fixture f(0x13);
+  std::vector<std::uint8_t> palette(768);
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>(i % 64);
+  for (auto _ : state) set_palette(f.machine, 0, 256, palette.data());
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 768);
+}
+BENCHMARK(BM_PaletteUpload);
 
 }  // namespace

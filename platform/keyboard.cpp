@@ -8,11 +8,14 @@ void Keyboard::schedule(Nanos t, std::uint8_t scan_code) {
   const auto later = std::upper_bound(script_.begin(), script_.end(), t,
                                       [](Nanos at, const Key& k) { return at < k.at; });
   script_.insert(later, Key{t, scan_code});
+  scheduler_.reschedule();
 }
 
 std::uint8_t Keyboard::read(std::uint16_t port) {
   if (port != kDataPort) return 0xFF;
+  // An emptied buffer lets the next key in.
   buffer_full_ = false;
+  scheduler_.reschedule();
   return data_;
 }
 

@@ -20,7 +20,7 @@ class Keyboard : public PortDevice, public TimedDevice {
   static constexpr std::uint8_t kEscPress = 0x01;
   static constexpr std::uint8_t kReleaseBit = 0x80;
 
-  explicit Keyboard(PicPair& pic) : pic_(pic) {}
+  Keyboard(Scheduler& scheduler, PicPair& pic) : scheduler_(scheduler), pic_(pic) {}
 
   // Schedules a scan code at virtual time t (kept in time order).
   void schedule(Nanos t, std::uint8_t scan_code);
@@ -36,6 +36,7 @@ class Keyboard : public PortDevice, public TimedDevice {
     Nanos at;
     std::uint8_t code;
   };
+  Scheduler& scheduler_;
   PicPair& pic_;
   std::deque<Key> script_;
   std::uint8_t data_ = 0;

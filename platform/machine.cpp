@@ -1,5 +1,6 @@
 #include "platform/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 
 
@@ -12,7 +13,7 @@ constexpr int kMaxInterruptNesting = 64;
 Machine::Machine(const MachineConfig& config)
     : pic(config.primary_mask, config.secondary_mask),
       pit(scheduler, pic),
-      keyboard(pic),
+      keyboard(scheduler, pic),
       extender(*this, config.low_pool_bytes, config.high_pool_bytes),
       dos(*this, config.environment) {
   bus.map(PicPair::kPrimaryCommand, PicPair::kPrimaryData, &pic);
@@ -44,7 +45,14 @@ void Machine::advance_to(Nanos t) {
   deliver_interrupts();
 }
 
-void Machine::io_point() { advance_to(now() + kIoTime); }
+// Most accesses fall between two events with no request waiting: then the
+// slice only moves the clock.
+void Machine::io_point() {
+  const Nanos t = now() + kIoTime;
+  if (t >= scheduler.next_event() || t > time_limit) return advance_to(t);
+  scheduler.skip_to(t);
+  if (interrupt_flag_ && pic.unmasked_request()) deliver_interrupts();
+}
 
 std::uint8_t Machine::in_byte(std::uint16_t port) {
   io_point();
@@ -57,6 +65,20 @@ void Machine::out_byte(std::uint16_t port, std::uint8_t value) {
   io_point();
   if (port_log) port_log->push_back({now(), port, value, true, false});
   bus.write(port, value);
+}
+
+void Machine::out_bytes(std::uint16_t port, const std::uint8_t* src, std::size_t count) {
+  std::size_t i = 0;
+  // The accesses that fall before the next event and the time limit, with
+  // no interrupt to deliver, can go to the device as one string.
+  if (port_log == nullptr && !(interrupt_flag_ && pic.unmasked_request())) {
+    const Nanos last = std::min(scheduler.next_event() - 1, time_limit);
+    const Nanos fit = last > now() ? (last - now()) / kIoTime : 0;
+    const auto n = static_cast<std::size_t>(std::min<Nanos>(fit, static_cast<Nanos>(count)));
+    PortDevice* device = bus.device(port);
+    if (n > 0 && device != nullptr && device->write_string(port, src, n, scheduler, kIoTime)) i = n;
+  }
+  for (; i < count; ++i) out_byte(port, src[i]);
 }
 
 std::uint16_t Machine::in_word(std::uint16_t port) {
@@ -90,7 +112,7 @@ void Machine::idle_until_event() {
 void Machine::idle_for_io() { io_point(); }
 
 void Machine::deliver_interrupts() {
-  while (interrupt_flag_) {
+  while (interrupt_flag_ && pic.unmasked_request()) {
     const int irq = pic.acknowledge();
     if (irq < 0) return;
     if (interrupt_depth_ >= kMaxInterruptNesting) throw MachineStalled("interrupt handlers nest without end");

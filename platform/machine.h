@@ -67,6 +67,8 @@ class Machine {
   // Port accesses: each costs kIoTime and is a point where due interrupts arrive.
   std::uint8_t in_byte(std::uint16_t port);
   void out_byte(std::uint16_t port, std::uint8_t value);
+  // A string output: one access to `port` for each byte, in order.
+  void out_bytes(std::uint16_t port, const std::uint8_t* src, std::size_t count);
   std::uint16_t in_word(std::uint16_t port);
   void out_word(std::uint16_t port, std::uint16_t value);
 

@@ -32,11 +32,6 @@ int PicPair::highest_deliverable(const Chip& chip, std::uint8_t requests) {
   return -1;
 }
 
-// Without a request on an unmasked input neither chip can deliver anything.
-bool PicPair::unmasked_request() const {
-  return ((chips_[0].irr & ~chips_[0].imr) | (chips_[1].irr & ~chips_[1].imr)) != 0;
-}
-
 bool PicPair::secondary_signals() const { return highest_deliverable(chips_[1], chips_[1].irr) >= 0; }
 
 bool PicPair::pending() const {

@@ -27,6 +27,11 @@ class PicPair : public PortDevice {
 
   // True when an interrupt would be delivered to a processor accepting them.
   bool pending() const;
+  // False when no unmasked input has a request: then nothing can be
+  // delivered, whatever is in service.
+  bool unmasked_request() const {
+    return ((chips_[0].irr & ~chips_[0].imr) | (chips_[1].irr & ~chips_[1].imr)) != 0;
+  }
 
   // The processor's acknowledge cycle: the highest-priority deliverable line
   // moves from request to in-service and is returned; -1 when none is.
@@ -52,7 +57,6 @@ class PicPair : public PortDevice {
   // Input (0..7) a chip would signal, given extra request bits, or -1.
   static int highest_deliverable(const Chip& chip, std::uint8_t requests);
   bool secondary_signals() const;
-  bool unmasked_request() const;
   void write_command(Chip& chip, std::uint8_t value);
   void write_data(Chip& chip, std::uint8_t value);
 

@@ -2,7 +2,7 @@
 
 namespace pc {
 
-Pit::Pit(const Scheduler& clock, PicPair& pic) : clock_(clock), pic_(pic) {}
+Pit::Pit(Scheduler& clock, PicPair& pic) : clock_(clock), pic_(pic) {}
 
 std::int64_t Pit::tick_now() const { return ticks_at(clock_.now(), kInputHz); }
 
@@ -123,6 +123,7 @@ void Pit::load(std::uint32_t count) {
 void Pit::set_next_edge(std::int64_t tick) {
   next_edge_tick_ = tick;
   next_edge_time_ = tick < 0 ? kNever : time_of_tick(tick, kInputHz);
+  clock_.reschedule();
 }
 
 Nanos Pit::next_event() const { return next_edge_time_; }

@@ -18,7 +18,7 @@ class Pit : public PortDevice, public TimedDevice {
   static constexpr std::uint16_t kControl = 0x43;
 
   // Starts as the BIOS leaves it: mode 3, count 65,536 (18.2 Hz), running.
-  Pit(const Scheduler& clock, PicPair& pic);
+  Pit(Scheduler& clock, PicPair& pic);
 
   int mode() const { return mode_; }
   // The count the channel reloads from: 1..65,536 (a written 0 means 65,536).
@@ -43,7 +43,7 @@ class Pit : public PortDevice, public TimedDevice {
   void set_next_edge(std::int64_t tick);
   std::uint8_t read_byte(std::uint16_t value, bool low);
 
-  const Scheduler& clock_;
+  Scheduler& clock_;
   PicPair& pic_;
   int mode_ = 3;
   Access access_ = kLowHigh;

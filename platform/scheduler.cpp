@@ -4,13 +4,17 @@
 
 namespace pc {
 
-void Scheduler::add(TimedDevice* device) { devices_.push_back(device); }
+void Scheduler::add(TimedDevice* device) {
+  devices_.push_back(device);
+  reschedule();
+}
 
 void Scheduler::remove(TimedDevice* device) {
   devices_.erase(std::remove(devices_.begin(), devices_.end(), device), devices_.end());
+  reschedule();
 }
 
-Nanos Scheduler::next_event() const {
+Nanos Scheduler::earliest() const {
   Nanos next = kNever;
   for (const TimedDevice* d : devices_) next = std::min(next, d->next_event());
   return next;
@@ -31,6 +35,7 @@ void Scheduler::run_until(Nanos t) {
     // An event scheduled in the past (a device reprogrammed late) runs now.
     now_ = std::max(now_, due_at);
     due->run_event(now_);
+    reschedule();
   }
   now_ = std::max(now_, t);
 }

@@ -9,6 +9,8 @@
 namespace pc {
 
 // A device with timed behaviour (timer, beam, sound output, scripted keys).
+// A device whose next event can move earlier other than by running one (a
+// port write, a key scheduled) tells the scheduler with reschedule().
 class TimedDevice {
  public:
   virtual ~TimedDevice() = default;
@@ -25,8 +27,18 @@ class Scheduler {
   void add(TimedDevice* device);
   void remove(TimedDevice* device);
 
-  // Earliest pending event of all devices, or kNever.
-  Nanos next_event() const;
+  // Earliest pending event of all devices, or kNever. Kept between calls,
+  // since every port access asks for it: asked again only after an event
+  // ran, a device came or went, or a device said its next event moved.
+  Nanos next_event() const {
+    if (!next_known_) {
+      next_ = earliest();
+      next_known_ = true;
+    }
+    return next_;
+  }
+  // A device's next event may have moved earlier.
+  void reschedule() { next_known_ = false; }
 
   // Runs every event due up to `t` in time order and leaves the clock at t.
   void run_until(Nanos t);
@@ -34,8 +46,12 @@ class Scheduler {
   void skip_to(Nanos t) { now_ = now_ > t ? now_ : t; }
 
  private:
+  Nanos earliest() const;
+
   Nanos now_ = 0;
   std::vector<TimedDevice*> devices_;
+  mutable Nanos next_ = kNever;
+  mutable bool next_known_ = false;
 };
 
 }  // namespace pc

@@ -33,6 +33,21 @@ TEST(Machine, PortAccessesCostTimeAndDeliverInterrupts) {
   EXPECT_EQ(last_key, 0x9E);
 }
 
+TEST(Machine, AKeyScheduledBetweenAccessesArrivesAtItsTime) {
+  FreshMachine f;
+  keys_seen = 0;
+  f.machine.extender.set_irq_vector(1, pc::irq_handler<key_handler>(f.machine));
+  f.machine.enable_interrupts();
+  // The accesses so far found the next event far ahead; the key comes sooner.
+  for (int i = 0; i < 3; ++i) f.machine.in_byte(0x80);
+  f.machine.keyboard.schedule(f.machine.now() + 2 * pc::Machine::kIoTime, 0x1E);
+  f.machine.in_byte(0x80);
+  EXPECT_EQ(keys_seen, 0);
+  f.machine.in_byte(0x80);
+  EXPECT_EQ(keys_seen, 1);
+  EXPECT_EQ(last_key, 0x1E);
+}
+
 TEST(Machine, DisabledInterruptsWaitForTheFlag) {
   FreshMachine f;
   keys_seen = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "vga/adapter/ports.h"
@@ -179,10 +180,16 @@ TEST(VgaMemory, BlockCopiesMatchByteWritesWhateverTheRegisters) {
     bool unchained;
     std::vector<std::uint16_t> registers;  // index in the low byte
   };
-  // Plain chain-4, a partial map mask, set/reset with a bit mask, and the
-  // same unchained.
-  const Setup setups[] = {{false, {}},     {false, {0x0502}}, {false, {0x0F01, 0x0A00, 0x3C08}},
-                          {true, {0x0F02}}, {true, {0x0602}},  {true, {0x0F02, 0x0F01, 0x0A00, 0x3C08}}};
+  // Plain chain-4, a partial map mask, set/reset with and without a bit
+  // mask, and the same unchained.
+  const Setup setups[] = {{false, {}},
+                          {false, {0x0502}},
+                          {false, {0x0F01, 0x0A00, 0x3C08}},
+                          {false, {0x0F01, 0x0A00}},
+                          {true, {0x0F02}},
+                          {true, {0x0602}},
+                          {true, {0x0F02, 0x0F01, 0x0A00, 0x3C08}},
+                          {true, {0x0C02, 0x0501, 0x0F00}}};
   for (const Setup& setup : setups) {
     VgaMachine blocks(0x13), singles(0x13);
     for (VgaMachine* f : {&blocks, &singles}) {
@@ -332,6 +339,75 @@ TEST(VgaPicture, StartAddressScrollsTheUnchainedScreen) {
   EXPECT_EQ(frame.active_at(0, 61), 0u);
 }
 
+// Frames alternate between two pictures, and a row the registers and memory
+// leave as it was is not drawn again: a change made once the picture has
+// settled must show in both frames that follow.
+struct SettledChangeCase {
+  const char* name;
+  std::uint8_t mode;
+  void (*prepare)(pc::Machine&);
+  void (*change)(pc::Machine&);
+  int x, y;  // in the active area; -1 is the border before it
+  std::uint32_t expected;
+};
+
+class SettledChangeTest : public testing::TestWithParam<SettledChangeCase> {};
+
+TEST_P(SettledChangeTest, ShowsInBothFramesThatFollow) {
+  const SettledChangeCase& c = GetParam();
+  VgaMachine f(c.mode);
+  c.prepare(f.machine);
+  for (int i = 0; i < 3; ++i) f.next_frame();
+  c.change(f.machine);
+  f.next_frame();  // rows scanned before the change still show the old state
+  for (int i = 0; i < 2; ++i) {
+    const pc::Frame& frame = f.next_frame();
+    EXPECT_EQ(frame.at(frame.active_x + c.x, frame.active_y + c.y), c.expected) << "frame " << i;
+  }
+}
+
+void no_preparation(pc::Machine&) {}
+
+void set_attribute_register(pc::Machine& m, std::uint8_t index, std::uint8_t value) {
+  m.in_byte(0x3DA);
+  m.out_byte(0x3C0, static_cast<std::uint8_t>(0x20 | index));  // keeps the display on
+  m.out_byte(0x3C0, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VgaPicture, SettledChangeTest,
+    testing::Values(
+        SettledChangeCase{"Chain4StoreAtTheEndOfARow", 0x13, [](pc::Machine& m) { set_colour(m, 7, 63, 0, 0); },
+                          [](pc::Machine& m) { m.video_write(320 * 150 + 317, 7); }, 317, 150, rgb6(63, 0, 0)},
+        SettledChangeCase{"PlanarSetResetBlock", 0x0D,
+                          [](pc::Machine& m) {
+                            reset_attribute_palette(m);
+                            set_colour(m, 5, 0, 63, 0);
+                          },
+                          [](pc::Machine& m) {
+                            static constexpr std::uint8_t kAny[40] = {};
+                            set_write_planes(m, 0x0F, 5);
+                            m.video_write_block(40 * 120, kAny, sizeof kAny);
+                          },
+                          100, 120, rgb6(0, 63, 0)},
+        SettledChangeCase{"DacColour", 0x13, no_preparation, [](pc::Machine& m) { set_colour(m, 0, 0, 0, 63); }, 10,
+                          10, rgb6(0, 0, 63)},
+        SettledChangeCase{"AttributePaletteRegister", 0x0D,
+                          [](pc::Machine& m) {
+                            reset_attribute_palette(m);
+                            set_colour(m, 9, 63, 63, 0);
+                          },
+                          [](pc::Machine& m) { set_attribute_register(m, 0, 9); }, 10, 10, rgb6(63, 63, 0)},
+        SettledChangeCase{"PelMask", 0x13,
+                          [](pc::Machine& m) {
+                            set_colour(m, 1, 0, 63, 63);
+                            m.video_write(320 * 50 + 20, 3);
+                          },
+                          [](pc::Machine& m) { m.out_byte(0x3C6, 0x01); }, 20, 50, rgb6(0, 63, 63)},
+        SettledChangeCase{"OverscanAboveThePicture", 0x13, [](pc::Machine& m) { set_colour(m, 200, 10, 20, 30); },
+                          [](pc::Machine& m) { set_overscan(m, 200); }, -1, -1, rgb6(10, 20, 30)}),
+    [](const testing::TestParamInfo<SettledChangeCase>& info) { return std::string(info.param.name); });
+
 TEST(VgaPicture, OverscanColourFillsTheBorder) {
   VgaMachine f(0x13);
   set_colour(f.machine, 200, 10, 20, 30);
@@ -359,6 +435,29 @@ TEST(VgaPicture, DacChangeHalfWayDownShowsFromTheNextRow) {
   EXPECT_EQ(frame.active_at(5, 199), rgb6(0, 0, 63));
   // The next frame is all the new colour.
   EXPECT_EQ(f.next_frame().active_at(5, 0), rgb6(0, 0, 63));
+}
+
+// A palette upload as one string output lands colour by colour at the same
+// times as byte writes: in the middle of the picture, and across the
+// retrace that ends a frame.
+TEST(VgaPicture, PaletteStringsShowAsByteWritesDo) {
+  std::vector<std::uint8_t> screen(64000), palette(768);
+  for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = static_cast<std::uint8_t>((i * 5) % 64);
+  for (int line : {100, 400}) {
+    VgaMachine strings(0x13), bytes(0x13);
+    for (VgaMachine* f : {&strings, &bytes}) {
+      f->machine.video_write_block(0, screen.data(), screen.size());
+      f->machine.advance_to(line_time_after_retrace(*f, line));
+      f->machine.out_byte(0x3C8, 0);
+    }
+    strings.machine.out_bytes(0x3C9, palette.data(), palette.size());
+    for (std::uint8_t b : palette) bytes.machine.out_byte(0x3C9, b);
+    EXPECT_EQ(strings.machine.now(), bytes.machine.now()) << line;
+    EXPECT_EQ(strings.machine.retraces(), bytes.machine.retraces()) << line;
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(strings.next_frame().pixels, bytes.next_frame().pixels) << "line " << line << ", frame " << i;
+  }
 }
 
 TEST(VgaBios, ModeSetsClearMemoryAndLoadDefaults) {

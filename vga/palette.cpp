@@ -1,5 +1,7 @@
 #include "vga/palette.h"
 
+#include <algorithm>
+
 #include "vga/adapter/ports.h"
 
 using vga_port::kDacData;
@@ -35,7 +37,7 @@ void mix_colour_palette(std::uint8_t* destination, const std::uint8_t* q, const 
 
 void set_palette(pc::Machine& m, int first, int n, const std::uint8_t* source) {
   m.out_byte(kDacWriteIndex, static_cast<std::uint8_t>(first));
-  for (int i = 0; i < 3 * n; ++i) m.out_byte(kDacData, source[i]);
+  m.out_bytes(kDacData, source, static_cast<std::size_t>(3 * std::max(n, 0)));
 }
 
 void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -46,8 +48,9 @@ void set_colour(pc::Machine& m, int index, std::uint8_t red, std::uint8_t green,
 }
 
 void black_palette(pc::Machine& m) {
+  static constexpr std::uint8_t kBlack[768] = {};
   m.out_byte(kDacWriteIndex, 0);
-  for (int i = 0; i < 768; ++i) m.out_byte(kDacData, 0);
+  m.out_bytes(kDacData, kBlack, sizeof kBlack);
 }
 
 void read_palette(pc::Machine& m, std::uint8_t* destination, int n) {

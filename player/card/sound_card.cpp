@@ -98,6 +98,7 @@ void SoundCard::set_output(AudioSink* sink, int block_frames) {
   sink_ = sink;
   block_frames_ = std::clamp(block_frames, 1, kMaxChunk);
   flush_time_ = time_of_tick(frames_done_ + block_frames_, kOutputHz);
+  machine_.scheduler.reschedule();
 }
 
 bool SoundCard::audible() const {
@@ -158,6 +159,7 @@ void SoundCard::reset() {
 std::uint8_t SoundCard::read(std::uint16_t port) {
   // Only the register reads observe the voices: the output is rendered up to now first.
   const int at = offset(port);
+  machine_.scheduler.reschedule();  // any access may start, stop or acknowledge the timer
   if (at == kDataLow || at == kDataHigh) catch_up(machine_.now());
   switch (at) {
     case kIrqStatus: return timer_.status();
@@ -176,6 +178,7 @@ std::uint8_t SoundCard::read(std::uint16_t port) {
 
 std::uint16_t SoundCard::read16(std::uint16_t port) {
   if (offset(port) != kDataLow) return PortDevice::read16(port);
+  machine_.scheduler.reschedule();
   catch_up(machine_.now());
   return read_register(register_select_);
 }
@@ -184,6 +187,7 @@ void SoundCard::write(std::uint16_t port, std::uint8_t value) {
   // Only writes that change the sound need the output rendered up to now
   // first; selects, the low data byte, the timer and the latches do not.
   const int at = offset(port);
+  machine_.scheduler.reschedule();
   if (at == kMixControl || at == kDataHigh || at == kMemoryData) catch_up(machine_.now());
   switch (at) {
     case kMixControl: mix_control_ = value; break;
@@ -218,6 +222,7 @@ void SoundCard::write16(std::uint16_t port, std::uint16_t value) {
     PortDevice::write16(port, value);
     return;
   }
+  machine_.scheduler.reschedule();
   catch_up(machine_.now());
   write_register(register_select_, value, true);
 }

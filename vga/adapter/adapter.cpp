@@ -19,12 +19,13 @@ constexpr std::uint32_t kWindowBytes = 0x10000;
 
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine) {
+Vga::Vga(Machine& machine) : machine_(machine), clock_(machine.scheduler) {
   machine_.bus.map(kFirstPort, kLastPort, this);
   machine_.scheduler.add(this);
   load_mode(0x03);
-  format_frame(drawing_);
+  format_drawing();
   format_frame(shown_);
+  shown_sources_ = drawing_sources_;
 }
 
 Vga::~Vga() {
@@ -119,10 +120,11 @@ void Vga::retime() {
     anchor_ = now - time_of_tick(line * timing_.dots_per_line + dot, timing_.dot_hz);
     last_event_ = now;
     upcoming_.after = kNever;
+    machine_.scheduler.reschedule();
   }
   const Geometry g = geometry();
   if (g.width != drawing_.active_width || g.rows != drawing_.active_height) {
-    format_frame(drawing_);
+    format_drawing();
     rows_done_ = std::min(drawing_.active_height, static_cast<int>(line) / g.lines_per_row);
   }
   row_lines_ = g.lines_per_row;
@@ -156,11 +158,19 @@ void Vga::format_frame(Frame& frame) const {
   frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
 }
 
+void Vga::format_drawing() {
+  format_frame(drawing_);
+  drawing_sources_ = Sources{};
+  drawing_sources_.rows.resize(static_cast<std::size_t>(drawing_.active_height));
+}
+
 void Vga::begin_frame() {
   latched_start_ = crtc.start_address();
   rows_done_ = 0;
   catch_up_from_ = kAlways;
   const std::uint32_t border = dac.rgb(attribute.overscan());
+  if (drawing_sources_.top == border) return;
+  drawing_sources_.top = border;
   fill_pixels(drawing_.pixels.data(), drawing_.active_y * drawing_.width, border);
 }
 
@@ -171,11 +181,14 @@ void Vga::finish_frame() {
   drawing_.time = machine_.now();
   drawing_.number = retraces_ + 1;
   std::swap(drawing_, shown_);
-  if (drawing_.width != shown_.width || drawing_.height != shown_.height) format_frame(drawing_);
+  std::swap(drawing_sources_, shown_sources_);
+  if (drawing_.width != shown_.width || drawing_.height != shown_.height) format_drawing();
   if (frame_sink) frame_sink(shown_);
 }
 
 const Frame& Vga::draw_frame_now() {
+  drawing_sources_.rows.assign(drawing_sources_.rows.size(), RowSource{});
+  drawing_sources_.top = drawing_sources_.bottom = kNoColour;
   begin_frame();
   draw_rows(0, drawing_.active_height);
   draw_bottom_border();
@@ -184,15 +197,15 @@ const Frame& Vga::draw_frame_now() {
 
 void Vga::draw_bottom_border() {
   const int bottom = drawing_.active_y + drawing_.active_height;
+  const std::uint32_t border = dac.rgb(attribute.overscan());
+  if (drawing_sources_.bottom == border) return;
+  drawing_sources_.bottom = border;
   fill_pixels(&drawing_.pixels[static_cast<std::size_t>(bottom) * drawing_.width],
-              (drawing_.height - bottom) * drawing_.width, dac.rgb(attribute.overscan()));
+              (drawing_.height - bottom) * drawing_.width, border);
 }
 
-// Draws the rows the beam has begun to scan, with the state they were
-// scanned with; called before every change that alters the picture.
-void Vga::catch_up() {
-  const Nanos now = machine_.now();
-  if (now < catch_up_from_) return;
+void Vga::draw_due_rows() {
+  const Nanos now = clock_.now();
   const Beam b = beam_at(now);
   int due = drawing_.active_height;
   if (b.line < timing_.display_lines) due = std::min(due, b.line / row_lines_ + 1);
@@ -212,32 +225,95 @@ void Vga::draw_rows(int first, int end) {
 }
 
 void Vga::draw_row(int row) {
-  std::uint32_t* out = &drawing_.pixels[static_cast<std::size_t>(drawing_.active_y + row) * drawing_.width];
-  const std::uint32_t border = dac.rgb(attribute.overscan());
-  fill_pixels(out, drawing_.active_x, border);
-  fill_pixels(out + drawing_.active_x + drawing_.active_width, drawing_.width - drawing_.active_x - drawing_.active_width,
-              border);
-  out += drawing_.active_x;
-  const int width = drawing_.active_width;
+  RowSource source;
+  source.border = dac.rgb(attribute.overscan());
   // With the palette address source off the attribute controller sends
   // the overscan colour everywhere; a sequencer screen-off sends black.
-  if (sequencer.screen_off() || !graphics.graphics()) return fill_pixels(out, width, 0);
-  if (!attribute.display_on()) return fill_pixels(out, width, border);
-  const std::uint32_t counter = latched_start_ + static_cast<std::uint32_t>(row * crtc.row_pitch());
-  const int shift = crtc.address_shift();
-  if (attribute.eight_bit_pixels()) {
-    std::array<std::uint32_t, 256> masked;
-    const std::uint32_t* lut = dac.rgb_table();
-    if (dac.pel_mask != 0xFF) {
-      for (int i = 0; i < 256; ++i) masked[i] = dac.rgb(i & dac.pel_mask);
-      lut = masked.data();
-    }
-    render_row_256(memory, counter, shift, width / 4, lut, out);
+  if (sequencer.screen_off() || !graphics.graphics()) {
+    source.kind = RowSource::kBlack;
+  } else if (!attribute.display_on()) {
+    source.kind = RowSource::kBorder;
   } else {
-    std::array<std::uint32_t, 16> lut16;
-    for (int v = 0; v < 16; ++v) lut16[v] = dac.rgb(attribute.dac_index(v) & dac.pel_mask);
-    render_row_16(memory, counter, shift, width / 8, lut16.data(), out);
+    source.counter = latched_start_ + static_cast<std::uint32_t>(row * crtc.row_pitch());
+    source.shift = crtc.address_shift();
+    source.pel_mask = dac.pel_mask;
+    if (attribute.eight_bit_pixels()) {
+      source.kind = RowSource::kColours256;
+      source.palette = dac.version();
+    } else {
+      source.kind = RowSource::kColours16;
+      source.palette = palette16().serial;
+    }
   }
+  const int width = drawing_.active_width;
+  RowSource& drawn = drawing_sources_.rows[static_cast<std::size_t>(row)];
+  const bool same = drawn.same_input(source);
+  const std::uint64_t drawn_stamp = drawn.memory_stamp;
+  if (same && source.kind < RowSource::kColours256) return;
+  source.memory_stamp = memory.stamp();
+  drawn = source;
+
+  const auto border = static_cast<std::uint32_t>(source.border);
+  const auto row_counter = static_cast<std::uint32_t>(source.counter);
+  const auto shift = static_cast<int>(source.shift);
+  std::uint32_t* out = &drawing_.pixels[static_cast<std::size_t>(drawing_.active_y + row) * drawing_.width];
+  if (!same) {
+    fill_pixels(out, drawing_.active_x, border);
+    fill_pixels(out + drawing_.active_x + width, drawing_.width - drawing_.active_x - width, border);
+  }
+  out += drawing_.active_x;
+  if (source.kind == RowSource::kBlack) return fill_pixels(out, width, 0);
+  if (source.kind == RowSource::kBorder) return fill_pixels(out, width, border);
+
+  const bool colours256 = source.kind == RowSource::kColours256;
+  const int dots = colours256 ? 4 : 8;  // pixels per character
+  const int chars = width / dots;
+  std::array<std::uint32_t, 256> masked;
+  const std::uint32_t* lut = dac.rgb_table();
+  if (colours256 && dac.pel_mask != 0xFF) {
+    for (int i = 0; i < 256; ++i) masked[i] = dac.rgb(i & dac.pel_mask);
+    lut = masked.data();
+  }
+  const auto draw_chars = [&](int c, int n) {
+    const std::uint32_t counter = row_counter + static_cast<std::uint32_t>(c);
+    if (colours256) return render_row_256(memory, counter, shift, n, lut, out + c * dots);
+    render_row_16(memory, counter, shift, n, palette16_.pairs, out + c * dots);
+  };
+  if (!same) return draw_chars(0, chars);
+  // Same source as when drawn: only the characters in blocks of memory
+  // stored to since are drawn again.
+  int changed_from = -1;
+  for (int c = 0; c < chars;) {
+    const std::uint32_t address =
+        ((row_counter + static_cast<std::uint32_t>(c)) << shift) & (VideoMemory::kPlaneBytes - 1);
+    const std::uint32_t to_block_end = VideoMemory::kBlockBytes - (address & (VideoMemory::kBlockBytes - 1));
+    const int n = std::min(chars - c, static_cast<int>((to_block_end + (1u << shift) - 1) >> shift));
+    if (!memory.block_changed_since(address, drawn_stamp)) {
+      if (changed_from >= 0) draw_chars(changed_from, c - changed_from);
+      changed_from = -1;
+    } else if (changed_from < 0) {
+      changed_from = c;
+    }
+    c += n;
+  }
+  if (changed_from >= 0) draw_chars(changed_from, chars - changed_from);
+}
+
+const Vga::Palette16& Vga::palette16() {
+  Palette16& p = palette16_;
+  if (p.dac_version == dac.version() && p.attribute_version == attribute.version() && p.pel_mask == dac.pel_mask)
+    return p;
+  p.dac_version = dac.version();
+  p.attribute_version = attribute.version();
+  p.pel_mask = dac.pel_mask;
+  std::array<std::uint32_t, 16> lut16;
+  for (int v = 0; v < 16; ++v) lut16[v] = dac.rgb(attribute.dac_index(v) & dac.pel_mask);
+  if (lut16 != p.lut16) {
+    p.lut16 = lut16;
+    make_pixel_pairs(lut16.data(), p.pairs);
+    ++p.serial;
+  }
+  return p;
 }
 
 // ---- BIOS ------------------------------------------------------------------
@@ -311,6 +387,18 @@ void Vga::write(std::uint16_t port, std::uint8_t value) {
   }
 }
 
+// Each colour component lands at its own time, drawing the rows the beam
+// has passed first, exactly as byte by byte.
+bool Vga::write_string(std::uint16_t port, const std::uint8_t* src, std::size_t count, Scheduler& clock, Nanos step) {
+  if (port != kDacData) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    clock.skip_to(clock.now() + step);
+    catch_up();
+    dac.write_data(src[i]);
+  }
+  return true;
+}
+
 std::uint8_t Vga::read(std::uint16_t port) {
   switch (port) {
     case kAttribute: return attribute.read_index();
@@ -368,19 +456,12 @@ void Vga::window_write_block(std::uint32_t offset, const std::uint8_t* src, std:
   std::uint32_t address;
   if (!decode_window(offset, address)) return;
   count = std::min<std::size_t>(count, kWindowBytes - offset);
-  if (!graphics.writes_bytes_as_is()) {
+  if (!graphics.writes_whole_bytes()) {
     for (std::size_t i = 0; i < count; ++i) window_write(offset + static_cast<std::uint32_t>(i), src[i]);
     return;
   }
-  // Plain copies need neither latches nor the write pipeline.
-  const std::uint8_t planes = sequencer.map_mask();
-  for (std::size_t i = 0; i < count; ++i, ++address) {
-    if (!sequencer.chain4()) {
-      memory.poke_planes(address, src[i], planes);
-    } else if (planes & (1 << (address & 3))) {
-      memory.poke(static_cast<int>(address & 3), address & ~3u, src[i]);
-    }
-  }
+  // Without rotation, logical function or bit mask the latches play no part.
+  memory.write_run(address, src, count, sequencer.map_mask(), graphics, sequencer.chain4());
 }
 
 std::uint8_t Vga::window_read(std::uint32_t offset) {

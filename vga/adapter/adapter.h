@@ -7,9 +7,11 @@
 // are not modelled (the show uses neither).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "platform/port_bus.h"
 #include "platform/scheduler.h"
@@ -19,6 +21,7 @@
 #include "vga/adapter/dac.h"
 #include "vga/adapter/frame.h"
 #include "vga/adapter/graphics_controller.h"
+#include "vga/adapter/raster.h"
 #include "vga/adapter/sequencer.h"
 #include "vga/adapter/video_memory.h"
 
@@ -41,6 +44,9 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
 
   std::uint8_t read(std::uint16_t port) override;
   void write(std::uint16_t port, std::uint8_t value) override;
+  // DAC data strings (palette uploads).
+  bool write_string(std::uint16_t port, const std::uint8_t* src, std::size_t count, Scheduler& clock,
+                    Nanos step) override;
   Nanos next_event() const override;
   void run_event(Nanos now) override;
 
@@ -87,6 +93,24 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
     int lines_per_row;
   };
   enum Edge : int { kFrameStart = 1, kRetraceStart = 2, kRetraceEnd = 4 };
+  // What one row of a frame was drawn from. A row whose source is the same
+  // as when its pixels were drawn, with no store since into the memory it
+  // shows, already holds its picture and is not drawn again.
+  // Fields are 64 bits wide so that a comparison loads each as it was stored.
+  struct RowSource {
+    enum Kind : std::int64_t { kUndrawn, kBlack, kBorder, kColours256, kColours16 } kind = kUndrawn;
+    std::uint64_t border = 0;
+    std::uint64_t counter = 0;
+    std::int64_t shift = 0;
+    // The DAC's version (256 colours) or the 16-colour palette's serial.
+    std::uint64_t palette = 0;
+    std::uint64_t pel_mask = 0;
+    std::uint64_t memory_stamp = 0;  // the memory's stamp when drawn
+    bool same_input(const RowSource& o) const {
+      return kind == o.kind && border == o.border && counter == o.counter && shift == o.shift &&
+             palette == o.palette && pel_mask == o.pel_mask;
+    }
+  };
 
   Beam beam_at(Nanos t) const;
   Nanos edge_time(std::int64_t frame, int line) const;
@@ -105,7 +129,13 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   void finish_frame();
   Geometry geometry() const;
   void format_frame(Frame& frame) const;
-  void catch_up();
+  void format_drawing();
+  // Draws the rows the beam has begun to scan, with the state they were
+  // scanned with; called before every change that alters the picture.
+  void catch_up() {
+    if (clock_.now() >= catch_up_from_) draw_due_rows();
+  }
+  void draw_due_rows();
   void draw_rows(int first, int end);
   void draw_row(int row);
   void draw_bottom_border();
@@ -113,6 +143,7 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   void write_attribute(std::uint8_t value);
 
   Machine& machine_;
+  const Scheduler& clock_;
   std::uint64_t retraces_ = 0;
   DisplayTiming timing_;
   Nanos anchor_ = 0;        // a time at which line 0 of a frame began
@@ -124,8 +155,31 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   static constexpr Nanos kAlways = std::numeric_limits<Nanos>::min();
   Nanos catch_up_from_ = kAlways;
   int row_lines_ = 2;       // scan lines per row of the frame
+  // The 16-colour palette as the attribute controller and DAC make it,
+  // rebuilt when either changes.
+  struct Palette16 {
+    std::uint64_t dac_version = ~std::uint64_t{0};
+    std::uint64_t attribute_version = 0;
+    std::uint8_t pel_mask = 0;
+    std::array<std::uint32_t, 16> lut16{};
+    PixelPairs pairs{};
+    std::uint64_t serial = 0;  // counts the changes of lut16
+  };
+  const Palette16& palette16();
+  Palette16 palette16_;
+
   Frame drawing_;
   Frame shown_;
+  // What a frame's pixels were drawn from: each row, and the colours of the
+  // border above and below (kNoColour: not drawn).
+  static constexpr std::uint64_t kNoColour = ~std::uint64_t{0};
+  struct Sources {
+    std::vector<RowSource> rows;
+    std::uint64_t top = kNoColour;
+    std::uint64_t bottom = kNoColour;
+  };
+  Sources drawing_sources_;  // of drawing_
+  Sources shown_sources_;
 };
 
 }  // namespace pc

@@ -7,6 +7,7 @@ void AttributeController::write(std::uint8_t value) {
     index_ = value & 0x3F;
   } else if ((index_ & 0x1F) < regs_.size()) {
     regs_[index_ & 0x1F] = value;
+    ++version_;
   }
   expect_data_ = !expect_data_;
 }

@@ -32,13 +32,19 @@ class AttributeController {
   std::uint8_t dac_index(int pixel) const;
 
   // Direct register load (BIOS mode sets).
-  void load(const std::array<std::uint8_t, 21>& regs) { regs_ = regs; }
+  void load(const std::array<std::uint8_t, 21>& regs) {
+    regs_ = regs;
+    ++version_;
+  }
+  // Changes with every register write.
+  std::uint64_t version() const { return version_; }
   void set_display_on() { index_ |= kDisplayOn; }
 
  private:
   std::array<std::uint8_t, 21> regs_{};
   std::uint8_t index_ = kDisplayOn;
   bool expect_data_ = false;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace pc

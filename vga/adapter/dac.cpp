@@ -15,7 +15,9 @@ void Dac::set(int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   colours_[i * 3] = r & 0x3F;
   colours_[i * 3 + 1] = g & 0x3F;
   colours_[i * 3 + 2] = b & 0x3F;
-  rgb_[i] = (widen(r & 0x3F) << 16) | (widen(g & 0x3F) << 8) | widen(b & 0x3F);
+  const std::uint32_t rgb = (widen(r & 0x3F) << 16) | (widen(g & 0x3F) << 8) | widen(b & 0x3F);
+  if (rgb != rgb_[i]) ++version_;
+  rgb_[i] = rgb;
 }
 
 void Dac::write_index(std::uint8_t index) {
@@ -28,15 +30,6 @@ void Dac::read_index(std::uint8_t index) {
   read_index_ = index;
   read_component_ = 0;
   reading_ = true;
-}
-
-// The colour changes only when its third component arrives.
-void Dac::write_data(std::uint8_t value) {
-  pending_[write_component_] = value;
-  if (++write_component_ < 3) return;
-  set(write_index_, pending_[0], pending_[1], pending_[2]);
-  write_component_ = 0;
-  ++write_index_;
 }
 
 std::uint8_t Dac::read_data() {

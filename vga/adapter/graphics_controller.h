@@ -32,10 +32,10 @@ struct GraphicsController : IndexedRegisters<9> {
   bool graphics() const { return (regs[kMiscellaneous] & 0x01) != 0; }
   int memory_map() const { return (regs[kMiscellaneous] >> 2) & 0x03; }
   std::uint8_t bit_mask() const { return regs[kBitMask]; }
-  // Write mode 0 with nothing applied: a CPU byte reaches the planes as is.
-  bool writes_bytes_as_is() const {
-    return write_mode() == 0 && enable_set_reset() == 0 && rotate_count() == 0 && logical_function() == 0 &&
-           bit_mask() == 0xFF;
+  // Write mode 0 without rotation, logical function or bit mask: each plane
+  // gets the CPU byte or, where set/reset is enabled, all ones or zeros.
+  bool writes_whole_bytes() const {
+    return write_mode() == 0 && rotate_count() == 0 && logical_function() == 0 && bit_mask() == 0xFF;
   }
 };
 

@@ -1,5 +1,6 @@
 #include "vga/adapter/video_memory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vga/adapter/graphics_controller.h"
@@ -66,7 +67,76 @@ void VideoMemory::store(std::uint32_t address, std::uint32_t data, std::uint8_t 
   const std::uint32_t keep = ~plane_bytes(planes);
   const std::uint32_t merged = (old & keep) | (data & ~keep);
   std::memcpy(cell, &merged, 4);
+  if (merged != old) touch(address);
 }
+
+namespace {
+
+// Stores one cell: `data` holds the CPU byte in each plane's byte, `mask`
+// the planes the write reaches; returns the bits that changed. Plain writes
+// reach all four planes with no set/reset, so the data goes in as is.
+template <bool kPlain>
+std::uint32_t put_cell(std::uint8_t* cell, std::uint32_t data, std::uint32_t mask, std::uint32_t forced,
+                       std::uint32_t set_bytes) {
+  std::uint32_t old;
+  std::memcpy(&old, cell, 4);
+  const std::uint32_t merged = kPlain ? data : (old & ~mask) | (((data & ~forced) | set_bytes) & mask);
+  std::memcpy(cell, &merged, 4);
+  return merged ^ old;
+}
+
+// The CPU addresses [a, a + n) of one block; returns the bits that changed.
+template <bool kPlain>
+std::uint32_t write_chunk(std::uint8_t* bytes, std::uint32_t a, const std::uint8_t* src, std::size_t n, bool chain4,
+                          std::uint32_t reached, std::uint32_t forced, std::uint32_t set_bytes) {
+  std::uint32_t diff = 0;
+  std::size_t i = 0;
+  if (!chain4) {
+    for (; i < n; ++i) diff |= put_cell<kPlain>(bytes + (a + i) * 4, src[i] * kAllBytes, reached, forced, set_bytes);
+    return diff;
+  }
+  // Chain-4: four consecutive CPU addresses from a multiple of 4 fill one
+  // cell, byte p of the run going to plane p.
+  auto single = [&](std::uint32_t at, std::uint8_t value) {
+    const std::uint32_t plane = 0xFFu << (8 * (at & 3));
+    diff |= put_cell<false>(bytes + (at & ~3u) * 4, value * kAllBytes, reached & plane, forced, set_bytes);
+  };
+  for (; i < n && ((a + i) & 3) != 0; ++i) single(a + static_cast<std::uint32_t>(i), src[i]);
+  for (; i + 4 <= n; i += 4) {
+    std::uint32_t data;
+    std::memcpy(&data, src + i, 4);
+    diff |= put_cell<kPlain>(bytes + (a + i) * 4, data, reached, forced, set_bytes);
+  }
+  for (; i < n; ++i) single(a + static_cast<std::uint32_t>(i), src[i]);
+  return diff;
+}
+
+}  // namespace
+
+void VideoMemory::write_run(std::uint32_t address, const std::uint8_t* src, std::size_t count, std::uint8_t planes,
+                            const GraphicsController& gc, bool chain4) {
+  const std::uint32_t reached = plane_bytes(planes);
+  const std::uint32_t forced = plane_bytes(gc.enable_set_reset());
+  const std::uint32_t set_bytes = plane_bytes(gc.set_reset()) & forced;
+  const bool plain = reached == 0xFFFFFFFFu && forced == 0;
+  // A block in which a cell changed gets the run's stamp.
+  const std::uint64_t run_stamp = stamp_ + 1;
+  std::size_t i = 0;
+  while (i < count) {
+    const std::uint32_t a = (address + static_cast<std::uint32_t>(i)) & (kPlaneBytes - 1);
+    const std::uint32_t block = a >> kBlockShift;
+    const std::size_t n = std::min<std::size_t>(count - i, ((block + 1) << kBlockShift) - a);
+    const std::uint32_t diff =
+        plain ? write_chunk<true>(bytes_.data(), a, src + i, n, chain4, reached, forced, set_bytes)
+              : write_chunk<false>(bytes_.data(), a, src + i, n, chain4, reached, forced, set_bytes);
+    if (diff != 0) {
+      block_stamp_[block] = run_stamp;
+      stamp_ = run_stamp;
+    }
+    i += n;
+  }
+}
+
 
 void VideoMemory::write(std::uint32_t address, std::uint8_t value, std::uint8_t planes, const GraphicsController& gc) {
   store(address, combine(value, gc), planes);
