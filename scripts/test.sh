@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set-up, build, every test (unit, integration, sync, golden output and
 # robustness), then the whole show under the sanitizers and the module
-# fuzzer; each part's time is printed.
+# fuzzer, then the web build in headless Chromium; each part's time is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 part() {
@@ -13,3 +13,4 @@ part scripts/setup.sh
 part scripts/build.sh -DTESSERA_BENCHMARKS=OFF
 part ctest --test-dir build --output-on-failure -j "$(nproc)"
 part scripts/sanitize.sh
+part scripts/web.sh --test

@@ -1,0 +1,307 @@
+// The show in a web page: the native host's run, with the page's canvas,
+// WebAudio and keys in place of the window, the sound device and the
+// keyboard. The page (page.js) calls tessera_run with a command line; the
+// machine yields to the browser from its pacer, where the window's host
+// would wait on its thread.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "host/run.h"
+#include "host/start_point.h"
+#include "platform/keyboard.h"
+
+// ---- the page's side (page.js) ----
+
+// A finished frame of the viewer's show, RGBA; `time` is its virtual time in ns.
+EM_JS(void, web_frame, (const std::uint8_t* rgba, int width, int height, double time), {
+  Module.tesseraPage.frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, time);
+});
+// The frame on screen at a snap time, or at the stop point.
+EM_JS(void, web_snap, (const std::uint8_t* rgba, int width, int height, double time), {
+  Module.tesseraPage.snap(HEAPU8.slice(rgba, rgba + width * height * 4), width, height, time);
+});
+// Stereo 16-bit frames of the card's output for the sound worklet.
+EM_JS(void, web_sound, (const std::int16_t* frames, int count), {
+  Module.tesseraPage.sound(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2));
+});
+// From virtual time `origin` (ns) the viewer's clock runs: the sound heard,
+// or the wall clock for a run without sound.
+EM_JS(void, web_start, (double origin, int sound), { Module.tesseraPage.start(origin, sound != 0); });
+// The virtual time (ns) the viewer sees and hears now.
+EM_JS(double, web_viewer_time, (), { return Module.tesseraPage.viewerTime(); });
+// The line under the picture names `scene` once the viewer reaches `time`.
+EM_JS(void, web_scene, (const char* scene, double time), { Module.tesseraPage.scene(UTF8ToString(scene), time); });
+
+namespace {
+
+// How far virtual time may run ahead of the viewer's clock (as the native
+// window's sound queue: 8192 frames at 44,100 Hz).
+constexpr pc::Nanos kLead = 186'000'000;
+// How often, in virtual time, the machine serves the pacer and the keys.
+constexpr pc::Nanos kStep = 5'000'000;
+// The longest the page may go without its turn while the machine runs flat out (ms).
+constexpr double kMaxBusyMs = 100;
+// ESC is released this long after it is pressed.
+constexpr pc::Nanos kKeyHold = 100'000'000;
+
+// Ends a run at its stop point (web only: a virtual time or a scene).
+struct StopPoint {};
+
+// Keys and pause from the page, taken by the pacer at its next step.
+struct PageInput {
+  bool esc = false;
+  bool paused = false;
+};
+PageInput g_input;
+
+// Holds the machine to the viewer's clock and gives the browser its turns;
+// headless it only gives the browser a turn now and then.
+class WebPacer : public pc::TimedDevice {
+ public:
+  WebPacer(pc::Machine& m, bool paced) : m_(m), paced_(paced), last_turn_(emscripten_get_now()) { m_.scheduler.add(this); }
+  ~WebPacer() override { m_.scheduler.remove(this); }
+  WebPacer(const WebPacer&) = delete;
+  WebPacer& operator=(const WebPacer&) = delete;
+
+  void start() { next_ = m_.now(); }
+  pc::Nanos next_event() const override { return next_; }
+  void run_event(pc::Nanos now) override {
+    next_ = now + kStep;
+    if (paced_) {
+      while (!g_input.esc && (g_input.paused || now - static_cast<pc::Nanos>(web_viewer_time()) > kLead)) turn(4);
+    }
+    if (emscripten_get_now() - last_turn_ > kMaxBusyMs) turn(0);
+    if (g_input.esc) {
+      g_input.esc = false;
+      m_.keyboard.schedule(now, pc::Keyboard::kEscPress);
+      m_.keyboard.schedule(now + kKeyHold, pc::Keyboard::kEscPress | pc::Keyboard::kReleaseBit);
+    }
+  }
+
+ private:
+  void turn(int ms) {
+    emscripten_sleep(ms);
+    last_turn_ = emscripten_get_now();
+  }
+
+  pc::Machine& m_;
+  bool paced_;
+  double last_turn_;
+  pc::Nanos next_ = pc::kNever;
+};
+
+// The frame on screen at each snap time, and at the stop time, to the page;
+// the stop time ends the run.
+class WebSnaps : public pc::TimedDevice {
+ public:
+  WebSnaps(pc::Pc& pc, std::vector<pc::Nanos> times) : pc_(pc), times_(std::move(times)) {
+    std::sort(times_.begin(), times_.end());
+    pc_.machine.scheduler.add(this);
+  }
+  ~WebSnaps() override { pc_.machine.scheduler.remove(this); }
+  WebSnaps(const WebSnaps&) = delete;
+  WebSnaps& operator=(const WebSnaps&) = delete;
+
+  std::optional<pc::Nanos> stop_at;
+
+  pc::Nanos next_event() const override {
+    const pc::Nanos snap = next_ < times_.size() ? times_[next_] : pc::kNever;
+    return std::min(snap, stop_at.value_or(pc::kNever));
+  }
+  void run_event(pc::Nanos now) override {
+    for (; next_ < times_.size() && times_[next_] <= now; ++next_) send(now);
+    if (stop_at && *stop_at <= now) stop(now);
+  }
+  // Sends the frame on screen and ends the run.
+  [[noreturn]] void stop(pc::Nanos now) {
+    send(now);
+    throw StopPoint{};
+  }
+
+ private:
+  void send(pc::Nanos now) {
+    const pc::Frame& frame = pc_.vga->shown_frame();
+    web_snap(rgba(frame), frame.width, frame.height, static_cast<double>(now));
+  }
+
+ public:
+  // The frame's pixels as the canvas takes them.
+  static const std::uint8_t* rgba(const pc::Frame& frame) {
+    static std::vector<std::uint8_t> bytes;
+    bytes.resize(frame.pixels.size() * 4);
+    std::uint8_t* out = bytes.data();
+    for (const std::uint32_t p : frame.pixels) {
+      *out++ = static_cast<std::uint8_t>(p >> 16);
+      *out++ = static_cast<std::uint8_t>(p >> 8);
+      *out++ = static_cast<std::uint8_t>(p);
+      *out++ = 0xFF;
+    }
+    return bytes.data();
+  }
+
+ private:
+  pc::Pc& pc_;
+  std::vector<pc::Nanos> times_;
+  std::size_t next_ = 0;
+};
+
+// The card's output to the sound worklet.
+class WebSound : public pc::AudioSink {
+ public:
+  void write(const std::int16_t* frames, std::size_t count) override { web_sound(frames, static_cast<int>(count)); }
+};
+
+// Web-only options, taken off the command line before the native parser
+// sees it: --stop-at SECONDS or --stop-at SCENE, and --snap SECONDS (no file).
+struct WebOptions {
+  std::vector<std::string> args;
+  std::vector<pc::Nanos> snaps;
+  std::optional<std::string> stop_scene;
+  std::optional<pc::Nanos> stop_at;
+};
+
+bool seconds(const std::string& text, pc::Nanos& out) {
+  char* end = nullptr;
+  const double s = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(s >= 0) || s > 86400) return false;
+  out = static_cast<pc::Nanos>(std::llround(s * 1e9));
+  return true;
+}
+
+std::optional<WebOptions> web_options(const std::string& line, std::string& error) {
+  WebOptions w;
+  std::vector<std::string> args;
+  std::istringstream in(line);
+  for (std::string a; std::getline(in, a, '\n');) args.push_back(a);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool snap = args[i] == "--snap";
+    if ((!snap && args[i] != "--stop-at") || i + 1 == args.size()) {
+      w.args.push_back(args[i]);
+      continue;
+    }
+    const std::string& v = args[++i];
+    pc::Nanos t = 0;
+    if (snap) {
+      if (!seconds(v, t)) {
+        error = "--snap needs a number of seconds, not '" + v + "'";
+        return std::nullopt;
+      }
+      w.snaps.push_back(t);
+    } else if (seconds(v, t)) {
+      w.stop_at = t;
+    } else {
+      w.stop_scene = v;
+    }
+  }
+  return w;
+}
+
+}  // namespace
+
+// Runs the show; the stop point ends it here, where its destructors run.
+int web_run(const std::string& line) {
+  std::string error;
+  const auto web = web_options(line, error);
+  const auto options = web ? host::parse_options(web->args, error) : std::nullopt;
+  if (!options) {
+    std::fprintf(stderr, "tessera: %s\n", error.c_str());
+    return host::kExitUsage;
+  }
+  const bool headless = options->headless;
+  pc::Pc pc(host::pc_config(*options));
+  pc::Machine& machine = pc.machine;
+  if (options->trace_path) {
+    std::FILE* f = std::fopen(options->trace_path->c_str(), "wb");
+    if (f == nullptr) return host::kExitUsage;
+    machine.trace.open(f, true);
+  }
+  host::script_keys(machine, *options);
+  if (headless) machine.time_limit = host::kHeadlessTimeLimit;
+
+  WebSnaps snaps(pc, web->snaps);
+  snaps.stop_at = web->stop_at;
+  WebPacer pacer(machine, !headless);
+  WebSound sound;
+  // Up to a start point nothing is drawn, unless a snap may need a frame.
+  if ((options->start_scene || options->start_at) && web->snaps.empty() && !web->stop_at && !web->stop_scene) {
+    pc.vga->drawing = false;
+  }
+  host::SceneLog seen;
+  host::StartGate gate(pc, *options, [&] {
+    const pc::Nanos origin = machine.now();
+    // What the card played before now is not part of this run's sound.
+    const bool audible = !headless && pc.card != nullptr;
+    if (pc.card != nullptr) pc.card->catch_up(origin);
+    if (audible) pc.card->set_output(&sound);
+    if (!headless) web_start(static_cast<double>(origin), audible);
+    pacer.start();
+  });
+  machine.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> fields) {
+    seen.observe(t, event, fields);
+    gate.observe(t, event, fields);
+    if (event != "scene_start") return;
+    web_scene(seen.scenes().back().name.c_str(), static_cast<double>(t));
+    if (web->stop_scene == seen.scenes().back().name) snaps.stop(t);
+  };
+  pc.vga->frame_sink = [&](const pc::Frame& frame) {
+    if (!headless && gate.shows(frame)) {
+      web_frame(WebSnaps::rgba(frame), frame.width, frame.height, static_cast<double>(frame.time));
+    }
+  };
+
+  int status = host::kExitOk;
+  try {
+    status = host::run_show_on(pc);
+  } catch (const StopPoint&) {
+    machine.trace.flush();
+    return host::kExitOk;
+  }
+  if (pc.card != nullptr) pc.card->set_output(nullptr);
+  if (!gate.opened()) {
+    std::fprintf(stderr, "tessera: %s\n", gate.missed(seen).c_str());
+    return host::kExitUsage;
+  }
+  if (web->stop_scene || web->stop_at) {
+    std::fprintf(stderr, "tessera: the show ended at %.3f s, before its stop point\n", machine.now() / 1e9);
+    return host::kExitUsage;
+  }
+  return status;
+}
+
+extern "C" {
+
+// Runs the show with a command line (arguments one a line); returns the exit
+// status the native program would give.
+EMSCRIPTEN_KEEPALIVE int tessera_run(const char* args) {
+  try {
+    return web_run(args);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tessera: out of memory\n");
+    return host::kExitFatal;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessera: %s\n", e.what());
+    return host::kExitOutput;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void tessera_press_esc() {
+  g_input.esc = true;
+  g_input.paused = false;
+}
+
+EMSCRIPTEN_KEEPALIVE void tessera_set_paused(int paused) { g_input.paused = paused != 0; }
+
+}  // extern "C"

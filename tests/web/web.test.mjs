@@ -1,0 +1,140 @@
+// The web build in headless Chromium against the native build: the frames at
+// a moment of every scene and the trace's scene events are the same, the
+// sound flows at 44,100 frames a second after the start button, and ESC ends
+// the show. Needs build-web/page/ (scripts/web.sh --build-only) and the
+// native program (build/tessera); TESSERA_PAGE and TESSERA_NATIVE override.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { createReadStream, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { createServer } from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { PNG } from 'pngjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const pageDir = process.env.TESSERA_PAGE || path.join(root, 'build-web/page');
+const native = process.env.TESSERA_NATIVE || path.join(root, 'build/tessera');
+const work = mkdtempSync(path.join(os.tmpdir(), 'tessera-web-'));
+
+// A plain static file server, as the page is meant to be served.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const server = createServer((request, response) => {
+  const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+  const file = path.join(pageDir, path.normalize(name.endsWith('/') ? name + 'index.html' : name));
+  if (!file.startsWith(pageDir) || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+  createReadStream(file).pipe(response);
+});
+
+let browser;
+let address;
+
+before(async () => {
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  address = `http://127.0.0.1:${server.address().port}/`;
+  browser = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server.close();
+  rmSync(work, { recursive: true, force: true });
+});
+
+async function open(query) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  await page.goto(address + query);
+  await page.waitForFunction(() => window.tessera && window.tessera.ready);
+  return page;
+}
+
+const events = (trace, names) => trace.split('\n').filter((line) => names.some((n) => line.includes(`"event":"${n}"`)));
+
+// The native program's scenes: name and start (ns), from --list-scenes.
+function nativeScenes() {
+  const table = execFileSync(native, ['--list-scenes'], { encoding: 'utf8' });
+  return table.split('\n').map((line) => line.trim().split(/\s+/))
+    .filter((f) => f.length >= 2 && /^\d+\.\d+$/.test(f[1]))
+    .map((f) => ({ name: f[0], start: Math.round(Number(f[1]) * 1000) }));
+}
+
+test('frames and scene events are the native build\'s, in every scene', { timeout: 600_000 }, async () => {
+  // A moment in the middle of each scene, in whole milliseconds.
+  const scenes = nativeScenes();
+  const moments = scenes.slice(0, -1).map((s, i) => ({ name: s.name, ms: Math.round((s.start + scenes[i + 1].start) / 2) }));
+  assert.ok(moments.length >= 5, `scenes: ${JSON.stringify(scenes)}`);
+  const seconds = moments.map((m) => (m.ms / 1000).toFixed(3));
+
+  const nativeTrace = path.join(work, 'native.jsonl');
+  const started = performance.now();
+  execFileSync(native, ['--headless', '--raw', '--trace', nativeTrace, ...seconds.flatMap((s, i) => ['--snap', `${s}:${work}/snap${i}.png`])],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  const nativeMs = performance.now() - started;
+
+  const page = await open(`?headless&trace&snap=${seconds.join(',')}`);
+  await page.waitForFunction(() => window.tessera.status !== null, null, { timeout: 600_000 });
+  const web = await page.evaluate(() => {
+    const t = window.tessera;
+    const base64 = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    };
+    return { status: t.status, runMs: t.runMs, trace: t.trace, snaps: t.snaps.map((s) => ({ time: s.time, width: s.width, height: s.height, rgba: base64(s.image.data) })) };
+  });
+  await page.close();
+  assert.equal(web.status, 0);
+
+  const expected = readFileSync(nativeTrace, 'utf8');
+  assert.deepEqual(events(web.trace, ['scene_start', 'scene_end', 'exit']), events(expected, ['scene_start', 'scene_end', 'exit']));
+  const end = Number(JSON.parse(events(expected, ['exit'])[0]).t_ns) / 1e9;
+  console.log(`# headless: ${end.toFixed(1)} s of show in ${(web.runMs / 1000).toFixed(2)} s in the browser (${(end * 1000 / web.runMs).toFixed(1)}x real time), `
+    + `${(nativeMs / 1000).toFixed(2)} s native (${(end * 1000 / nativeMs).toFixed(1)}x, with its PNG files)`);
+
+  assert.equal(web.snaps.length, moments.length);
+  moments.forEach((moment, i) => {
+    const png = PNG.sync.read(readFileSync(`${work}/snap${i}.png`));
+    const snap = web.snaps[i];
+    const rgba = Buffer.from(snap.rgba, 'base64');
+    assert.deepEqual([snap.width, snap.height], [png.width, png.height], `${moment.name} at ${seconds[i]} s: size`);
+    let differing = 0;
+    for (let p = 0; p < rgba.length; p += 4) {
+      if (rgba[p] !== png.data[p] || rgba[p + 1] !== png.data[p + 1] || rgba[p + 2] !== png.data[p + 2]) ++differing;
+    }
+    assert.equal(differing, 0, `${moment.name} at ${seconds[i]} s: pixels that differ`);
+  });
+});
+
+test('after the start button the sound runs at 44,100 frames a second, and ESC ends the show', { timeout: 120_000 }, async () => {
+  const page = await open('?trace');
+  await page.click('#start');
+  await page.waitForFunction(() => window.tessera.firstFrameMs !== null, null, { timeout: 20_000 });
+  const sound = () => page.evaluate(() => ({ ...window.tessera.sound, at: performance.now() }));
+  const first = await sound();
+  await page.waitForTimeout(3000);
+  const second = await sound();
+  assert.equal(second.state, 'running');
+  assert.equal(second.sampleRate, 44100);
+  const rate = ((second.played - first.played) * 1000) / (second.at - first.at);
+  console.log(`# sound: ${rate.toFixed(0)} frames/s, ${second.underruns} dropouts; first frame ${(await page.evaluate(() => window.tessera.firstFrameMs)).toFixed(0)} ms after the start button`);
+  assert.ok(Math.abs(rate - 44100) < 44100 * 0.05, `played ${rate} frames a second`);
+
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.tessera.status !== null, null, { timeout: 20_000 });
+  const ended = await page.evaluate(() => ({ status: window.tessera.status, trace: window.tessera.trace }));
+  await page.close();
+  assert.equal(ended.status, 0);
+  assert.equal(JSON.parse(events(ended.trace, ['exit'])[0]).reason, 'esc');
+});
