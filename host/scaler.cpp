@@ -16,8 +16,8 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, int weight) {
 }
 
 // Two rows of `count` pixels mixed by weight / 256, byte by byte, so the
-// compiler can do many at once.
-void mix_rows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int count, int weight) {
+// compiler can do many at once (with AVX2 where the processor has it).
+__attribute__((target_clones("avx2", "default"))) void mix_rows(const std::uint32_t* upper, const std::uint32_t* lower, std::uint32_t* out, int count, int weight) {
   const auto* a = reinterpret_cast<const std::uint8_t*>(upper);
   const auto* b = reinterpret_cast<const std::uint8_t*>(lower);
   auto* o = reinterpret_cast<std::uint8_t*>(out);
@@ -52,6 +52,7 @@ void Scaler::configure(int width, int height, int frame_width, int frame_height,
   frame_width_ = frame_width;
   frame_height_ = frame_height;
   columns_ = taps(width, frame_width, scale_x);
+  whole_columns_ = width == frame_width * scale_x ? scale_x : 0;
   rows_ = taps(height, frame_height, scale_y);
   widened_.assign(static_cast<std::size_t>(width) * frame_height, 0);
   changed_.assign(static_cast<std::size_t>(frame_height), 1);
@@ -74,6 +75,11 @@ const std::vector<RowRun>& Scaler::draw(const pc::Frame& frame, const pc::Frame*
     changed_[y] = all || std::memcmp(source, before->pixels.data() + (source - frame.pixels.data()), row_bytes) != 0;
     if (!changed_[y]) continue;
     std::uint32_t* wide = widened_.data() + static_cast<std::size_t>(y) * width_;
+    if (whole_columns_ > 0) {
+      for (int x = 0; x < frame_width_; ++x)
+        for (int k = 0; k < whole_columns_; ++k) *wide++ = source[x];
+      continue;
+    }
     for (int x = 0; x < width_; ++x) {
       const Tap t = columns_[x];
       wide[x] = t.weight == 0 ? source[t.from] : mix(source[t.from], source[t.from + 1], t.weight);

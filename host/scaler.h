@@ -40,6 +40,7 @@ class Scaler {
 
   int width_ = 0, height_ = 0, frame_width_ = 0, frame_height_ = 0;
   std::vector<Tap> columns_, rows_;
+  int whole_columns_ = 0;  // the picture is exactly this many times the frame across (0: it is not)
   bool drawn_ = false;                  // something was drawn since configure()
   std::vector<std::uint32_t> widened_;  // each source row at the picture's width
   std::vector<char> changed_;           // per source row

@@ -50,6 +50,11 @@ TEST(Scaler, SharpBilinearMixesOnlyWhereTwoSourceRowsMeet) {
   scaler.configure(1, 5, 1, 2, 1, 2);
   scaler.draw(frame, nullptr, p.pixels.data(), 1);
   EXPECT_EQ(p.pixels, (std::vector<std::uint32_t>{0x000000, 0x000000, 0x7F7F7F, 0xFFFFFF, 0xFFFFFF}));
+  // Across the same.
+  Picture across{5, 1};
+  scaler.configure(5, 1, 2, 1, 2, 1);
+  scaler.draw(frame_of(2, 1, {0x000000, 0xFFFFFF}), nullptr, across.pixels.data(), 5);
+  EXPECT_EQ(across.pixels, p.pixels);
   // Without a whole-number part it is plain bilinear: a quarter and three
   // quarters of the way from black to white.
   Picture q{1, 4};
