@@ -156,8 +156,14 @@ pc::Nanos AudioOutput::heard_time() const {
 }
 
 void AudioPacer::wait(pc::Nanos) {
-  while (!output_.paused() && output_.queued_frames() > static_cast<std::size_t>(AudioOutput::kLatencyFrames)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Past the lead, sleeps until the device has played a quarter of it, so
+  // the machine wakes a few dozen times a second rather than at every step.
+  constexpr auto lead = static_cast<std::size_t>(AudioOutput::kLatencyFrames);
+  if (output_.paused() || output_.queued_frames() <= lead) return;
+  for (std::size_t queued; !output_.paused() && (queued = output_.queued_frames()) > lead * 3 / 4;) {
+    const std::size_t beyond = queued - lead * 3 / 4;
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::max<std::size_t>(beyond * 1'000'000 / pc::SoundCard::kOutputHz, 1000)));
   }
 }
 

@@ -1,6 +1,7 @@
 // tessera: the show on the virtual PC, in real time or headless.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -77,10 +78,11 @@ int run_in_window(pc::Pc& pc, host::Window& window, host::Presenter& presenter) 
       window.show();
       shown = true;
     }
-    window.poll_events();
-    if (auto frame = presenter.take_due()) window.present(*frame);
+    if (auto frame = presenter.take_due()) window.present(std::move(*frame));
     while (auto title = presenter.take_title()) window.set_title(*title);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Events wake the window at once; otherwise it sleeps until the next
+    // frame is due (at least a millisecond).
+    window.poll_events(static_cast<int>(std::max<pc::Nanos>(presenter.time_to_next(), 1'000'000) / 1'000'000));
   }
   machine.join();
   if (failure) std::rethrow_exception(failure);

@@ -11,7 +11,8 @@ void WallClockPacer::wait(pc::Nanos now) {
   {
     std::lock_guard lock(mutex_);
     if (paused_) return;
-    until = start_ + std::chrono::nanoseconds(now - origin_ - kLead);
+    if (Clock::now() >= start_ + std::chrono::nanoseconds(now - origin_ - kLead)) return;
+    until = start_ + std::chrono::nanoseconds(now - origin_ - kLead / 2);
   }
   std::this_thread::sleep_until(until);
 }

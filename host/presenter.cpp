@@ -95,6 +95,13 @@ std::optional<pc::Frame> Presenter::take_due() {
   return frame;
 }
 
+pc::Nanos Presenter::time_to_next() const {
+  std::lock_guard lock(mutex_);
+  if (pacer_ == nullptr || waiting_.empty()) return kStep;
+  if (steps_ > 0) return 0;
+  return std::clamp<pc::Nanos>(waiting_.front().time - pacer_->viewer_time(), 0, kLongestSleep);
+}
+
 Presenter::Stats Presenter::stats() const {
   std::lock_guard lock(mutex_);
   return stats_;

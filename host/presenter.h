@@ -46,6 +46,11 @@ class Presenter : public pc::TimedDevice {
   bool finished() const;
   // The frame to show now, if a new one is due (or stepped to).
   std::optional<pc::Frame> take_due();
+  // How long, by the viewer's clock, until the oldest waiting frame is due,
+  // at most kLongestSleep (a new or stepped-to frame wakes no one), so the
+  // window can sleep until then.
+  static constexpr pc::Nanos kLongestSleep = 20'000'000;
+  pc::Nanos time_to_next() const;
   // Frames handed to the window, frames skipped, and the most a frame was
   // handed over after its time by the viewer's clock.
   struct Stats {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "host/png.h"
 
@@ -59,6 +61,25 @@ void watch_for_destruction(SDL_Window* window) {
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   g_x_window = info.info.x11.window;
   g_previous_handler = XSetErrorHandler(on_x_error);
+}
+
+// Whether `renderer` draws on the CPU: SDL's own software renderer, or an
+// OpenGL that is itself software. Drawing the picture ourselves then costs a
+// fraction of what a software OpenGL spends on it.
+bool draws_on_cpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) return true;
+  if (SDL_GL_GetCurrentContext() == nullptr) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string != nullptr ? get_string(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (name == nullptr) return false;
+  const std::string renderer_name(reinterpret_cast<const char*>(name));
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (renderer_name.find(software) != std::string::npos) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -116,6 +137,13 @@ std::unique_ptr<Window> Window::open(std::string& error) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  if (draws_on_cpu(renderer)) {
+    // The window's own surface then, shared memory with the X server
+    // rather than a texture of a software OpenGL.
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
   const WindowSize size =
@@ -132,14 +160,20 @@ Window::~Window() {
   if (g_x_window_gone) return;  // nothing left to free on the display
   if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void Window::show() {
   SDL_ShowWindow(window_);
-
+  if (renderer_ == nullptr) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+      SDL_FillRect(surface, nullptr, 0);
+      SDL_UpdateWindowSurface(window_);
+    }
+    return;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   SDL_RenderPresent(renderer_);
@@ -147,21 +181,82 @@ void Window::show() {
 
 void Window::set_title(const std::string& scene) { SDL_SetWindowTitle(window_, ("Tessera: " + scene).c_str()); }
 
-void Window::present(const pc::Frame& frame) {
+void Window::present(pc::Frame frame) {
   if (g_x_window_gone) return;
+  if (renderer_ == nullptr) {
+    draw_on_cpu(std::move(frame), false);
+    return;
+  }
   if (texture_ == nullptr || frame_.width != frame.width || frame_.height != frame.height) {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                  frame.height);
   }
-  frame_ = frame;
+  frame_ = std::move(frame);
   if (texture_ == nullptr) return;
   SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(), frame_.width * 4);
   redraw();
 }
 
+void Window::draw_on_cpu(pc::Frame frame, bool everything) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || frame.pixels.empty()) {
+    frame_ = std::move(frame);
+    return;
+  }
+  const DisplayRect r = fit_frame(surface->w, surface->h, frame.width, frame.height);
+  if (everything || surface != surface_ || !(r == picture_)) {
+    SDL_FillRect(surface, nullptr, 0);
+    scaler_.configure(r.width, r.height, frame.width, frame.height, r.scale_x, r.scale_y);
+    picture_ = r;
+    surface_ = surface;
+    everything = true;
+  }
+  const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+    frame_ = std::move(frame);
+    scaler_.configure(0, 0, 0, 0, 1, 1);  // nothing drawn: all of the next frame is drawn
+    return;
+  }
+  std::uint32_t* target = nullptr;
+  int pitch = r.width;
+  if (direct) {
+    pitch = surface->pitch / 4;
+    target = static_cast<std::uint32_t*>(surface->pixels) + static_cast<std::size_t>(r.y) * pitch + r.x;
+  } else {
+    staging_.resize(static_cast<std::size_t>(r.width) * r.height);
+    target = staging_.data();
+  }
+  std::vector<SDL_Rect> rects;
+  for (const RowRun& run : scaler_.draw(frame, &frame_, target, pitch)) rects.push_back({r.x, r.y + run.first, r.width, run.end - run.first});
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  frame_ = std::move(frame);
+  if (!direct) {
+    // Another pixel format: SDL converts the changed rows.
+    for (SDL_Rect& rect : rects) {
+      SDL_Surface* rows = SDL_CreateRGBSurfaceWithFormatFrom(
+          staging_.data() + static_cast<std::size_t>(rect.y - r.y) * r.width, rect.w, rect.h, 32, r.width * 4,
+          SDL_PIXELFORMAT_RGB888);
+      if (rows == nullptr) continue;
+      SDL_Rect place = rect;  // the blit clips its copy
+      SDL_BlitSurface(rows, nullptr, surface, &place);
+      SDL_FreeSurface(rows);
+    }
+  }
+  if (everything) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!rects.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  }
+}
+
 void Window::redraw() {
-  if (texture_ == nullptr || g_x_window_gone) return;
+  if (g_x_window_gone) return;
+  if (renderer_ == nullptr) {
+    draw_on_cpu(frame_, true);
+    return;
+  }
+  if (texture_ == nullptr) return;
   int w, h;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   const DisplayRect r = fit_frame(w, h, frame_.width, frame_.height);
@@ -190,34 +285,37 @@ void Window::redraw() {
   SDL_RenderPresent(renderer_);
 }
 
-void Window::poll_events() {
+void Window::poll_events(int wait_ms) {
   // A window destroyed from outside ends the show as the close button does.
   if (g_x_window_gone && !ended_) send_esc();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT) {
-      // The first request ends the show as ESC would; a second one, should
-      // the show not react, ends the process.
-      if (++close_requests_ > 1) {
-        std::fflush(stdout);
-        std::_Exit(0);
-      }
-      send_esc();
-    } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-      redraw();
-    } else if (e.type == SDL_KEYDOWN) {
-      const SDL_Keycode key = e.key.keysym.sym;
-      if (key == SDLK_PERIOD && paused_ && on_step) on_step();  // held down, it steps on
-      if (e.key.repeat) continue;
-      if (key == SDLK_ESCAPE) send_esc();
-      if ((key == SDLK_SPACE || key == SDLK_p) && !ended_) {
-        paused_ = !paused_;
-        if (on_pause) on_pause(paused_);
-      }
-      if (key == SDLK_F12) screenshot();
-      if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) toggle_fullscreen();
+  if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms) != 0) handle(e);
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+void Window::handle(const SDL_Event& e) {
+  if (e.type == SDL_QUIT) {
+    // The first request ends the show as ESC would; a second one, should
+    // the show not react, ends the process.
+    if (++close_requests_ > 1) {
+      std::fflush(stdout);
+      std::_Exit(0);
     }
+    send_esc();
+  } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+    redraw();
+  } else if (e.type == SDL_KEYDOWN) {
+    const SDL_Keycode key = e.key.keysym.sym;
+    if (key == SDLK_PERIOD && paused_ && on_step) on_step();  // held down, it steps on
+    if (e.key.repeat) return;
+    if (key == SDLK_ESCAPE) send_esc();
+    if ((key == SDLK_SPACE || key == SDLK_p) && !ended_) {
+      paused_ = !paused_;
+      if (on_pause) on_pause(paused_);
+    }
+    if (key == SDLK_F12) screenshot();
+    if (key == SDLK_F11 || (key == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) toggle_fullscreen();
   }
 }
 

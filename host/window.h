@@ -1,6 +1,8 @@
 // The show in a window (SDL2). Each frame is shown 4:3 with sharp pixels:
 // whole-number scaling where the window allows it, otherwise sharp-bilinear
-// (the largest whole number per axis, then the last fraction filtered). ESC
+// (the largest whole number per axis, then the last fraction filtered).
+// Where the display's renderer is itself software (a virtual X server, no
+// GPU), the picture is drawn on the CPU instead, only its changed rows. ESC
 // and the close button end the show as ESC does; Space or P pause, the period
 // key steps one frame while paused, F12 saves the frame on screen, F11 and
 // Alt+Enter toggle full screen.
@@ -9,9 +11,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/scaler.h"
 #include "vga/adapter/frame.h"
 
+union SDL_Event;
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -24,6 +29,7 @@ struct DisplayRect {
   int x, y, width, height;
   int scale_x, scale_y;  // whole-number part of the scale, at least 1
   bool integer;          // the rectangle is exactly scale_x x scale_y times the frame
+  bool operator==(const DisplayRect&) const = default;
 };
 DisplayRect fit_frame(int window_width, int window_height, int frame_width, int frame_height);
 
@@ -45,12 +51,13 @@ class Window {
 
   void show();
   // Shows the frame (and keeps it for redraws and screenshots).
-  void present(const pc::Frame& frame);
+  void present(pc::Frame frame);
   // Draws the kept frame again (after a resize while paused).
   void redraw();
   void set_title(const std::string& scene);
-  // Handles the window's events and keys.
-  void poll_events();
+  // Handles the window's events and keys, waiting up to `wait_ms` for the
+  // first one.
+  void poll_events(int wait_ms = 0);
 
   bool paused() const { return paused_; }
   // F12 writes the frame one pixel per pixel (--raw) instead of 4:3.
@@ -63,16 +70,25 @@ class Window {
 
  private:
   Window(SDL_Window* window, SDL_Renderer* renderer);
+  void handle(const SDL_Event& event);
   void send_esc();
   void toggle_fullscreen();
   void screenshot();
+  // Draws `frame` with the CPU straight into the window's surface: all of
+  // it, or only the rows that differ from the frame on screen; it becomes
+  // the frame on screen.
+  void draw_on_cpu(pc::Frame frame, bool everything);
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  SDL_Renderer* renderer_;           // none where drawing is done on the CPU
   SDL_Texture* texture_ = nullptr;   // the frame, one texel per pixel
   SDL_Texture* scaled_ = nullptr;    // the frame at whole-number scale (sharp-bilinear)
   int scaled_width_ = 0;
   int scaled_height_ = 0;
+  Scaler scaler_;                    // without a renderer: the picture on the CPU
+  DisplayRect picture_{};            // where the scaler draws, in the surface below
+  void* surface_ = nullptr;          // the window surface the scaler drew into
+  std::vector<std::uint32_t> staging_;  // the picture, for a surface of another pixel format
   pc::Frame frame_;                  // the frame on screen
   bool paused_ = false;
   bool ended_ = false;               // ESC or a close request was sent

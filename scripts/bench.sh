@@ -36,12 +36,23 @@ startup_ms=$(build/tessera_bench --benchmark_filter=StartUpToFirstFrame --benchm
 read -r _ h_user h_sys _ < <(measure "$bin" --headless --esc-at "$span")
 emulation=$(calc "%.2f" "100 * ($h_user + $h_sys) / $span")
 window="(no virtual X server: install xvfb)"
-presentation="-"
-if command -v xvfb-run >/dev/null; then
-  read -r w_wall w_user w_sys _ < <(measure xvfb-run -a "$bin" --esc-at "$span")
+picture="-"
+xserver="-"
+if command -v Xvfb >/dev/null; then
+  # A virtual X server of its own (a 1280 x 1024 desktop: the picture at
+  # three times), so the program's CPU and the server's are measured apart.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+  server_ticks() { awk '{ print $14 + $15 }' "/proc/$xvfb/stat"; }
+  before=$(server_ticks)
+  read -r w_wall w_user w_sys _ < <(DISPLAY=":$(cat "$tmp/display")" measure "$bin" --esc-at "$span")
+  after=$(server_ticks)
+  kill "$xvfb"
   share=$(calc "%.2f" "100 * ($w_user + $w_sys) / $w_wall")
-  window="$share % of one core ($span s)"
-  presentation="$(calc "%.2f" "$share - $emulation") % (window share less the show's own $emulation %)"
+  window="$share % of one core ($span s; the show itself $emulation %)"
+  picture="$(calc "%.2f" "$share - $emulation") %"
+  xserver="$(calc "%.2f" "100 * ($after - $before) / $(getconf CLK_TCK) / $w_wall") % more, in the X server"
 fi
 
 mkdir "$tmp/frames"
@@ -54,7 +65,7 @@ echo "|---|---|---|"
 echo "| whole show headless, card, every frame rasterized | $(calc "%.0f" "$show_s / $best_cpu") x real time ($show_s s of show in $best_cpu s CPU, best of $runs; $(calc "%.0f" "$show_s / $best_wall") x by wall clock) | >= 300 x |"
 echo "| start-up to the first frame, headless | $(calc "%.2f" "${startup_ms:-0}") ms | < 20 ms |"
 echo "| peak memory, whole show headless | $(calc "%.1f" "$peak_kb / 1024") MiB | |"
-echo "| real-time playback in a window (Xvfb), CPU | $window | < 3 % |"
-echo "| of which presentation (software renderer, window) | $presentation | |"
+echo "| real-time playback in a window (Xvfb, 1280 x 1024), CPU | $window | < 3 % |"
+echo "| of which drawing the picture (software, on the CPU) | $picture; $xserver | |"
 echo "| recording every frame as PNG | $(calc "%.0f" "$frames / $f_wall") frames/s ($frames frames in $f_wall s) | |"
 echo "| recording the whole show's WAV | $(calc "%.0f" "$show_s / $v_wall") x real time | |"
