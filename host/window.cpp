@@ -63,6 +63,18 @@ void watch_for_destruction(SDL_Window* window) {
   g_previous_handler = XSetErrorHandler(on_x_error);
 }
 
+// Whether the display may render OpenGL on a GPU. An X server without
+// direct rendering (DRI) has only software OpenGL, and asking is far cheaper
+// than starting one; other display systems are asked through their renderer.
+bool may_have_gpu(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  int opcode, event, error;
+  return XQueryExtension(display, "DRI3", &opcode, &event, &error) || XQueryExtension(display, "DRI2", &opcode, &event, &error);
+}
+
 // Whether `renderer` draws on the CPU: SDL's own software renderer, or an
 // OpenGL that is itself software. Drawing the picture ourselves then costs a
 // fraction of what a software OpenGL spends on it.
@@ -129,15 +141,18 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   SDL_GetDisplayUsableBounds(0, &usable);
   SDL_Window* window = SDL_CreateWindow("Tessera", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth,
                                         kBaseHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  SDL_Renderer* renderer = window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
-  if (renderer == nullptr && window != nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) {
+  const bool gpu = window != nullptr && may_have_gpu(window);
+  SDL_Renderer* renderer = gpu ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+  if (renderer == nullptr && gpu) renderer = SDL_CreateRenderer(window, -1, 0);
+  if (window == nullptr || (gpu && renderer == nullptr)) {
     error = std::string("cannot open a window (") + SDL_GetError() + "); try --headless";
     if (window != nullptr) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  if (draws_on_cpu(renderer)) {
+  if (renderer == nullptr) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else if (draws_on_cpu(renderer)) {
     // The window's own surface then, shared memory with the X server
     // rather than a texture of a software OpenGL.
     SDL_DestroyRenderer(renderer);
