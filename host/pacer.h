@@ -25,10 +25,11 @@ class Pacer {
 // `origin` is the moment the pacer was made. Paused, it holds no one back.
 class WallClockPacer : public Pacer {
  public:
-  // How far the machine may run ahead, so each frame is ready when due;
-  // once past it, the machine sleeps until it is half as far ahead, so it
-  // wakes a few dozen times a second rather than at every step.
-  static constexpr pc::Nanos kLead = 30'000'000;
+  // How far the machine may run ahead, so each frame is ready when due
+  // (ESC and pause reach the show at most this late, as with the sound's
+  // lead); once past it, the machine sleeps until it is half as far ahead,
+  // so it wakes some twenty times a second rather than at every step.
+  static constexpr pc::Nanos kLead = 100'000'000;
 
   explicit WallClockPacer(pc::Nanos origin);
   void wait(pc::Nanos now) override;
