@@ -201,7 +201,8 @@
     state.runMs = performance.now() - startedAt;
     if (params.has('trace')) state.trace = Module.FS.readFile(kTracePath, { encoding: 'utf8' });
     if (audio) setTimeout(() => audio.context.close(), 500);
-    message.textContent = status === 0 ? 'The show has ended.' : 'The show ended with status ' + status + '.';
+    // A failure says why, as the native program does on its error stream.
+    message.textContent = status === 0 ? 'The show has ended.' : lastError || 'The show ended with status ' + status + '.';
     pauseButton.disabled = true;
     state.status = status;
   }
@@ -247,12 +248,14 @@
   document.addEventListener('fullscreenchange', layout);
   layout();
 
+  let lastError = '';  // the program's last line on its error stream
   window.Module = {
     noInitialRun: true,
     tesseraPage: pageCalls,
     print: (line) => state.log.push(line),
     printErr: (line) => {
       state.log.push(line);
+      lastError = line;
       console.error(line);
     },
     async onRuntimeInitialized() {
