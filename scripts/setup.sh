@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian: as root it runs apt-get itself,
-# otherwise it prints the one apt-get line to run.
+# Installs what the build needs on Debian (or the packages named as
+# arguments): as root it runs apt-get itself, otherwise it prints the one
+# apt-get line to run.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg xvfb
           openmpt123 clang libclang-rt-dev)
+[ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
