@@ -142,6 +142,28 @@ TEST(Presenter, StepsShowTheNextFrameWhilePausedWhateverItsTime) {
   presenter.finish();
 }
 
+TEST(Presenter, TheWindowSleepsUntilTheOldestWaitingFrameIsDue) {
+  VgaMachine f(0x13);
+  HandPacer pacer;
+  host::Presenter presenter(f.machine);
+  presenter.start(pacer);
+  EXPECT_EQ(presenter.time_to_next(), host::Presenter::kStep);  // nothing waits
+  presenter.submit(frame_at(4'000'000));
+  presenter.submit(frame_at(9'000'000));
+  pacer.time = 1'000'000;
+  EXPECT_EQ(presenter.time_to_next(), 3'000'000);
+  pacer.time = 5'000'000;
+  EXPECT_EQ(presenter.time_to_next(), 0);  // overdue
+  presenter.submit(frame_at(900'000'000));
+  EXPECT_EQ(due(presenter), 4'000'000);
+  EXPECT_EQ(presenter.time_to_next(), 4'000'000);
+  EXPECT_EQ(due(presenter), -1);
+  pacer.time = 9'000'000;
+  EXPECT_EQ(due(presenter), 9'000'000);
+  EXPECT_EQ(presenter.time_to_next(), host::Presenter::kLongestSleep);  // a frame far ahead: no longer than this
+  presenter.finish();
+}
+
 TEST(Presenter, EscReachesTheKeyboardAsPressThenRelease) {
   VgaMachine f(0x13);
   HandPacer pacer;
