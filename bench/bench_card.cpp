@@ -12,7 +12,7 @@
 #include "assets/music/module_image.h"
 #include "pc/pc.h"
 #include "player/card/sound_card.h"
-#include "player/module_player.h"
+#include "tools/modplay/module_player.h"
 #include "player/player.h"
 
 namespace {

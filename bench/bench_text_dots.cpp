@@ -15,6 +15,7 @@
 #include "scenes/text_pages/text_page.h"
 #include "shell/memory.h"
 #include "shell/show.h"
+#include "shell/video_mode.h"
 #include "texts/page_texts.h"
 #include "vga/registers.h"
 

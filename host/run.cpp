@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/keyboard.h"
 #include <memory>
 
+#include "platform/keyboard.h"
 #include "shell/show.h"
+#include "show/sequence.h"
 
 namespace host {
 
@@ -54,9 +55,10 @@ void script_keys(pc::Machine& m, const Options& options) {
   }
 }
 
-int run_show_on(pc::Pc& pc) {
+int run_show_on(pc::Pc& pc, std::function<void(const SceneChange&)> scene_observer) {
   pc::Machine& m = pc.machine;
   const auto show = std::make_unique<Show>(m);
+  show->scene_observer = std::move(scene_observer);
   try {
     run_show(*show);
   } catch (const pc::ExtenderExit& exit) {

@@ -1,8 +1,12 @@
 // Building the virtual PC for a command line and running the show on it.
 #pragma once
 
+#include <functional>
+
 #include "host/options.h"
 #include "pc/pc.h"
+
+struct SceneChange;
 
 namespace host {
 
@@ -21,8 +25,9 @@ pc::PcConfig pc_config(const Options& options);
 // Schedules the key presses the options script (ESC and its release).
 void script_keys(pc::Machine& m, const Options& options);
 
-// Runs a fresh show on `pc` until it returns to DOS; writes the trace's exit
-// event and returns the process exit status.
-int run_show_on(pc::Pc& pc);
+// Runs a fresh show on `pc` until it returns to DOS, telling
+// `scene_observer` (when set) of each scene's start and end; writes the
+// trace's exit event and returns the process exit status.
+int run_show_on(pc::Pc& pc, std::function<void(const SceneChange&)> scene_observer = {});
 
 }  // namespace host

@@ -1,10 +1,10 @@
 #include "platform/dos.h"
 
-#include "platform/machine.h"
+#include "platform/board.h"
 
 namespace pc {
 
-Dos::Dos(Machine& machine, const std::vector<std::string>& environment) : machine_(machine) {
+Dos::Dos(Board& board, const std::vector<std::string>& environment) : board_(board) {
   for (const std::string& entry : environment) {
     environment_.insert(environment_.end(), entry.begin(), entry.end());
     environment_.push_back('\0');
@@ -16,14 +16,14 @@ Dos::Dos(Machine& machine, const std::vector<std::string>& environment) : machin
 
 void Dos::print(std::string text) {
   console_ += text;
-  machine_.console_output(text);
+  board_.console_output(text);
 }
 
 void Dos::real_int(std::uint8_t interrupt, RealRegisters& regs) {
-  machine_.advance_to(machine_.now() + kRealModeCallTime);
+  board_.advance_to(board_.now() + kRealModeCallTime);
   const std::uint8_t ah = static_cast<std::uint8_t>(regs.ax >> 8);
   if (interrupt == kVideoInterrupt && ah == 0x00) {
-    machine_.set_video_mode(static_cast<std::uint8_t>(regs.ax));
+    board_.set_video_mode(static_cast<std::uint8_t>(regs.ax));
   } else if (interrupt == kDosInterrupt && ah == 0x09 && regs.ds_dx) {
     std::string text;
     for (const char* p = regs.ds_dx; *p != '$'; ++p) text += *p;

@@ -9,7 +9,7 @@
 
 namespace pc {
 
-class Machine;
+class Board;
 
 // Register block of a real-mode interrupt call. DS:DX of a text to print is
 // given by the flat pointer it stands for.
@@ -28,7 +28,7 @@ class Dos {
   static constexpr std::int64_t kRealModeCallTime = 100'000;
 
   // `environment` holds "NAME=VALUE" strings in order.
-  Dos(Machine& machine, const std::vector<std::string>& environment);
+  Dos(Board& board, const std::vector<std::string>& environment);
 
   void real_int(std::uint8_t interrupt, RealRegisters& regs);
 
@@ -41,7 +41,7 @@ class Dos {
  private:
   void print(std::string text);
 
-  Machine& machine_;
+  Board& board_;
   std::vector<char> environment_;
   std::string console_;
 };

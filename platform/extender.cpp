@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/machine.h"
+#include "platform/board.h"
 
 namespace pc {
 
@@ -11,14 +11,14 @@ namespace {
 // What the BIOS leaves on each line: acknowledge the controller(s), return.
 // Its keyboard handler takes the scan code off the controller as well.
 template <int Irq>
-void bios_irq_handler(Machine& m) {
+void bios_irq_handler(Board& m) {
   if (Irq == 1) m.in_byte(Keyboard::kDataPort);
   if (Irq >= 8) m.out_byte(PicPair::kSecondaryCommand, PicPair::kEndOfInterrupt);
   m.out_byte(PicPair::kPrimaryCommand, PicPair::kEndOfInterrupt);
 }
 
 template <int... Irq>
-std::array<IrqHandler, 16> bios_handlers(Machine& m, std::integer_sequence<int, Irq...>) {
+std::array<IrqHandler, 16> bios_handlers(Board& m, std::integer_sequence<int, Irq...>) {
   return {irq_handler<bios_irq_handler<Irq>>(m)...};
 }
 
@@ -28,16 +28,16 @@ bool fits(const std::uint8_t* current, const std::uint8_t* end, std::uint32_t si
 
 }  // namespace
 
-Extender::Extender(Machine& machine, std::uint32_t low_pool_bytes, std::uint32_t high_pool_bytes)
-    : machine_(machine), low_storage_(low_pool_bytes), high_storage_(high_pool_bytes + kHighPoolScratch) {
+Extender::Extender(Board& board, std::uint32_t low_pool_bytes, std::uint32_t high_pool_bytes)
+    : board_(board), low_storage_(low_pool_bytes), high_storage_(high_pool_bytes + kHighPoolScratch) {
   pools.low_current = low_storage_.data();
   pools.low_end = pools.low_current + low_pool_bytes;
   pools.high_current = high_storage_.data();
   pools.high_end = pools.high_current + high_pool_bytes;
-  vectors_ = bios_handlers(machine_, std::make_integer_sequence<int, 16>{});
+  board_.irq_vectors = bios_handlers(board_, std::make_integer_sequence<int, 16>{});
   for (int irq = 0; irq < 16; ++irq) real_vectors_[irq] = 0xF000'FF00u + static_cast<std::uint32_t>(irq);
   original_real_vectors_ = real_vectors_;
-  saved_masks_ = {machine_.pic.mask(0), machine_.pic.mask(1)};
+  saved_masks_ = {board_.pic.mask(0), board_.pic.mask(1)};
 }
 
 std::uint8_t* Extender::alloc_block(std::uint32_t size) {
@@ -55,8 +55,8 @@ std::uint8_t* Extender::alloc_block(std::uint32_t size) {
 void Extender::set_irq_masked(int irq, bool masked) {
   const std::uint16_t port = irq >= 8 ? PicPair::kSecondaryData : PicPair::kPrimaryData;
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << (irq & 7));
-  const std::uint8_t mask = machine_.in_byte(port);
-  machine_.out_byte(port, masked ? (mask | bit) : static_cast<std::uint8_t>(mask & ~bit));
+  const std::uint8_t mask = board_.in_byte(port);
+  board_.out_byte(port, masked ? (mask | bit) : static_cast<std::uint8_t>(mask & ~bit));
 }
 
 std::uint32_t Extender::install_real_mode_stub(int irq, IrqHandler, std::uint8_t* conventional_memory) {
@@ -69,9 +69,9 @@ std::uint32_t Extender::install_real_mode_stub(int irq, IrqHandler, std::uint8_t
 }
 
 void Extender::exit(int code) {
-  machine_.disable_interrupts();
-  machine_.out_byte(PicPair::kPrimaryData, saved_masks_[0]);
-  machine_.out_byte(PicPair::kSecondaryData, saved_masks_[1]);
+  board_.disable_interrupts();
+  board_.out_byte(PicPair::kPrimaryData, saved_masks_[0]);
+  board_.out_byte(PicPair::kSecondaryData, saved_masks_[1]);
   real_vectors_ = original_real_vectors_;
   throw ExtenderExit{code};
 }

@@ -6,28 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/board.h"
+
 namespace pc {
-
-class Machine;
-
-// A protected-mode interrupt handler: a routine and the state it works on.
-// It is entered with interrupts disabled, sends its own end-of-interrupt and
-// returns (the interrupt return).
-struct IrqHandler {
-  void (*entry)(void* context) = nullptr;
-  void* context = nullptr;
-
-  void operator()() const {
-    if (entry != nullptr) entry(context);
-  }
-  bool operator==(const IrqHandler&) const = default;
-};
-
-// The handler that runs Routine(context).
-template <auto Routine, typename Context>
-IrqHandler irq_handler(Context& context) {
-  return {[](void* c) { Routine(*static_cast<Context*>(c)); }, &context};
-}
 
 // The pools' pointers are plain variables the show reads and writes.
 struct MemoryPools {
@@ -48,15 +29,15 @@ class Extender {
   // pool's current pointer without allocating it.
   static constexpr std::uint32_t kHighPoolScratch = 768;
 
-  Extender(Machine& machine, std::uint32_t low_pool_bytes, std::uint32_t high_pool_bytes);
+  Extender(Board& board, std::uint32_t low_pool_bytes, std::uint32_t high_pool_bytes);
 
   MemoryPools pools;
 
   // Low pool first, then high; nullptr when neither has `size` bytes left.
   std::uint8_t* alloc_block(std::uint32_t size);
 
-  IrqHandler get_irq_vector(int irq) const { return vectors_[irq & 15]; }
-  void set_irq_vector(int irq, IrqHandler handler) { vectors_[irq & 15] = handler; }
+  IrqHandler get_irq_vector(int irq) const { return board_.irq_vectors[irq & 15]; }
+  void set_irq_vector(int irq, IrqHandler handler) { board_.irq_vectors[irq & 15] = handler; }
   void set_irq_masked(int irq, bool masked);
 
   // Routes a real-mode arrival of the IRQ to the protected-mode handler (a
@@ -73,10 +54,9 @@ class Extender {
   [[noreturn]] void exit(int code);
 
  private:
-  Machine& machine_;
+  Board& board_;
   std::vector<std::uint8_t> low_storage_;
   std::vector<std::uint8_t> high_storage_;
-  std::array<IrqHandler, 16> vectors_{};
   std::array<std::uint32_t, 16> real_vectors_{};
   std::array<std::uint32_t, 16> original_real_vectors_{};
   std::array<std::uint8_t, 2> saved_masks_{};

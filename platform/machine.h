@@ -1,132 +1,21 @@
-// The virtual PC's core: one clock, the port bus with the system board's
-// devices on it (interval timer, interrupt controllers, keyboard port), the
-// processor's interrupt flag and interrupt delivery, and the DOS/extender
-// stand-ins. Expansion cards (display adapter, sound card) attach through
-// the bus, the scheduler and the video adapter slot; pc/pc.h puts a whole
-// machine together.
+// The virtual PC's core as the show sees it: the system board and processor
+// (board.h) with the DOS and extender stand-ins running on it. Expansion
+// cards (display adapter, sound card) attach through the bus, the scheduler
+// and the video adapter slot; pc/pc.h puts a whole machine together.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "platform/clock.h"
+#include "platform/board.h"
 #include "platform/dos.h"
 #include "platform/extender.h"
-#include "platform/keyboard.h"
-#include "platform/pic.h"
-#include "platform/pit.h"
-#include "platform/port_bus.h"
-#include "platform/scheduler.h"
-#include "platform/trace.h"
-#include "platform/video_adapter.h"
 
 namespace pc {
 
-struct MachineConfig {
-  std::uint32_t low_pool_bytes = 400 * 1024;
-  std::uint32_t high_pool_bytes = 16 * 1024 * 1024;
-  std::vector<std::string> environment;  // "NAME=VALUE", in order
-  // Interrupt controller masks as DOS leaves them: timer, keyboard and the
-  // cascade open on the primary, everything closed on the secondary.
-  std::uint8_t primary_mask = 0xB8;
-  std::uint8_t secondary_mask = 0xFF;
-};
-
-// One port access as the bus saw it.
-struct PortAccess {
-  Nanos t;              // virtual time of the access
-  std::uint16_t port;
-  std::uint16_t value;  // the byte or word written or read
-  bool write;
-  bool word;            // a 16-bit access
-};
-
-// The machine waited for something no device will ever do, or ran past the
-// host's time limit.
-class MachineStalled : public std::runtime_error {
+class Machine : public Board {
  public:
-  using std::runtime_error::runtime_error;
-};
-
-class Machine {
- public:
-  // Virtual time one port access takes, as on the ISA bus.
-  static constexpr Nanos kIoTime = 1000;
-
   explicit Machine(const MachineConfig& config);
-  Machine(const Machine&) = delete;
-  Machine& operator=(const Machine&) = delete;
-  ~Machine();
 
-  Nanos now() const { return scheduler.now(); }
-
-  // Port accesses: each costs kIoTime and is a point where due interrupts arrive.
-  std::uint8_t in_byte(std::uint16_t port);
-  void out_byte(std::uint16_t port, std::uint8_t value);
-  // A string output: one access to `port` for each byte, in order.
-  void out_bytes(std::uint16_t port, const std::uint8_t* src, std::size_t count);
-  std::uint16_t in_word(std::uint16_t port);
-  void out_word(std::uint16_t port, std::uint16_t value);
-
-  void enable_interrupts();
-  void disable_interrupts() { interrupt_flag_ = false; }
-  bool interrupts_enabled() const { return interrupt_flag_; }
-
-  // Busy-wait primitives: let time pass to the next device event, or by one
-  // I/O slice (for waits on a running count).
-  void idle_until_event();
-  void idle_for_io();
-
-  // Runs devices up to t, then delivers due interrupts.
-  void advance_to(Nanos t);
-
-  // BIOS mode set (interrupt 0x10, AH = 0).
-  void set_video_mode(std::uint8_t mode);
-  std::uint8_t video_mode() const { return video_mode_; }
-
-  // The display window at linear 0xA0000: reads float high and writes are
-  // lost when no adapter is plugged in.
-  std::uint8_t video_read(std::uint32_t offset) { return video ? video->window_read(offset) : 0xFF; }
-  void video_write(std::uint32_t offset, std::uint8_t value) {
-    if (video) video->window_write(offset, value);
-  }
-  void video_write_block(std::uint32_t offset, const std::uint8_t* src, std::size_t count) {
-    if (video) video->window_write_block(offset, src, count);
-  }
-  // Vertical retraces since power-on (0 without a display adapter).
-  std::uint64_t retraces() const { return video ? video->retraces() : 0; }
-
-  // Console text as DOS prints it.
-  void console_output(std::string_view text);
-  std::function<void(std::string_view)> console_sink;
-
-  // When set, every port access is appended here (tests, tracing tools).
-  std::vector<PortAccess>* port_log = nullptr;
-
-  // Virtual time past which the machine stops with MachineStalled.
-  Nanos time_limit = kNever;
-
-  Scheduler scheduler;
-  PortBus bus;
-  PicPair pic;
-  Pit pit;
-  Keyboard keyboard;
-  Trace trace;
   Extender extender;
   Dos dos;
-  VideoAdapter* video = nullptr;  // the display adapter plugged in, if any
-
- private:
-  void io_point();
-  void deliver_interrupts();
-
-  bool interrupt_flag_ = false;
-  int interrupt_depth_ = 0;
-  std::uint8_t video_mode_ = 3;
 };
 
 }  // namespace pc

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "player/module.h"
+#include "player/module_state.h"
 #include "player/player.h"
 #include "player/tables.h"
 

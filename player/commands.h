@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "player/engine.h"
+#include "player/engine_state.h"
 
 struct Player;
 

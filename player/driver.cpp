@@ -3,7 +3,7 @@
 #include "platform/extender.h"
 #include "player/card/registers.h"
 #include "player/card_detect.h"
-#include "player/engine.h"
+#include "player/engine_state.h"
 #include "player/player.h"
 #include "player/tables.h"
 
@@ -15,13 +15,16 @@ using namespace pc::card_reg;
 constexpr std::uint16_t kDelayPort = 0x300;
 constexpr std::uint8_t kRampRateFast = 0x3F;
 
-void out_card(Player& p, std::uint16_t offset, std::uint8_t value) { p.machine.out_byte(static_cast<std::uint16_t>(p.base_port + offset), value); }
-
 void clear_card_interrupts(Player& p) {
   read_register8(p, kDmaControl);
   read_register8(p, kSamplingControl);
   read_register8(p, kIrqSource);
 }
+
+
+}  // namespace
+
+void out_card(Player& p, std::uint16_t offset, std::uint8_t value) { p.machine.out_byte(static_cast<std::uint16_t>(p.base_port + offset), value); }
 
 void silence_voices(Player& p, int count) {
   for (int voice = 0; voice < count; ++voice) {
@@ -30,8 +33,6 @@ void silence_voices(Player& p, int count) {
     write_register16(p, kLevel, LevelTable[0]);
   }
 }
-
-}  // namespace
 
 int card_line(Player& p) { return p.card_irq == 2 ? 9 : p.card_irq; }
 
@@ -105,47 +106,6 @@ void reset_card(Player& p) {
 }
 
 void set_tick_rate(Player& p, int hz) { write_register8(p, kTimer2Count, timer2_count(hz)); }
-
-void init_card(Player& p) {
-  p.engine.current_row = 64;
-  p.engine.order_position = 0;
-  p.engine.ticks_per_row = 6;
-  p.engine.tick_countdown = 1;
-  out_card(p, kMixControl, 0x0B);
-  write_register8(p, kReset, 0x00);
-  card_delay(p, 16);
-  write_register8(p, kReset, 0x01);
-  card_delay(p, 16);
-  write_register8(p, kDmaControl, 0);
-  write_register8(p, kTimerControl, 0);
-  write_register8(p, kSamplingControl, 0);
-  write_register8(p, kActiveVoices, 0x0D);
-  silence_voices(p, 14);
-  out_card(p, kRegisterControl, 5);
-  out_card(p, kMixControl, 0x08);
-  out_card(p, kLatch, 0x00);
-  out_card(p, kRegisterControl, 0);
-  out_card(p, kMixControl, 0x4B);
-  out_card(p, kLatch, latch_code(p.card_irq));
-  out_card(p, kMixControl, 0x09);
-  write_register8(p, kReset, 0x03);
-  write_register8(p, kTimer2Count, 0xCC);
-  write_register8(p, kTimerControl, 0x08);
-  out_card(p, kTimerSelect, 0x04);
-  out_card(p, kTimerData, 0x02);
-
-  const int line = card_line(p);
-  p.driver.eoi_to_secondary = line > 7;
-  // Lines past 15 do not exist: nothing is routed (their latch code is 0 anyway).
-  if (line <= 15) {
-    pc::Extender& extender = p.machine.extender;
-    const pc::IrqHandler handler = pc::irq_handler<player_tick>(p);
-    extender.set_irq_vector(line, handler);
-    p.driver.saved_real_vector = extender.install_real_mode_stub(line, handler, extender.pools.low_current);
-    extender.set_irq_masked(line, false);
-  }
-  set_tick_rate(p, kTickRate);
-}
 
 void write_card_memory(Player& p, const std::uint8_t* bytes, std::uint32_t address, std::uint32_t count) {
   p.driver.register_shadow = kMemoryHigh;

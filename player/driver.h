@@ -1,22 +1,16 @@
-// The sound card driver: register access, reset, initialisation with timer 2
-// and its interrupt routing, and writes to card memory.
+// The sound card driver: register access, reset, the tick rate, and writes
+// to card memory (initialisation, which routes the card's line to the
+// engine, is in control.h).
 #pragma once
 
 #include <cstdint>
 
 struct Player;
 
-struct DriverState {
-  // Ports derived from base_port by load_module.
-  std::uint16_t voice_select_port = 0x322;
-  std::uint16_t register_select_port = 0x323;
-  std::uint16_t data_low_port = 0x324;
-  std::uint16_t memory_data_port = 0x327;
-
-  std::uint8_t register_shadow = 0;     // register last selected by a card memory upload
-  std::uint32_t saved_real_vector = 0;  // real-mode vector of the card's line before init_card
-  bool eoi_to_secondary = false;        // player_tick also acknowledges the secondary controller
-};
+// A byte to the port at `offset` from the base port.
+void out_card(Player& p, std::uint16_t offset, std::uint8_t value);
+// Ramp rate fast and level 0 on the first `count` voices.
+void silence_voices(Player& p, int count);
 
 // Line the card's interrupt arrives on: card_irq, with line 2 taken as 9.
 int card_line(Player& p);
@@ -41,7 +35,6 @@ inline constexpr int kTickRate = 60;
 constexpr std::uint8_t timer2_count(int hz) { return static_cast<std::uint8_t>(256 - 3125 / hz); }
 
 void reset_card(Player& p);
-void init_card(Player& p);
 void set_tick_rate(Player& p, int hz);
 
 // Writes `count` bytes to card memory from `address` upward.

@@ -5,7 +5,6 @@
 #include "platform/pic.h"
 #include "player/card/registers.h"
 #include "player/commands.h"
-#include "player/control.h"
 #include "player/driver.h"
 #include "player/module.h"
 #include "player/player.h"

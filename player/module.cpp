@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "player/card/registers.h"
-#include "player/card/voice.h"
 #include "player/driver.h"
 #include "player/player.h"
 #include "player/sample_form.h"

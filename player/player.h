@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "platform/machine.h"
-#include "player/driver.h"
-#include "player/engine.h"
-#include "player/module.h"
+#include "player/driver_state.h"
+#include "player/engine_state.h"
+#include "player/module_state.h"
 
 struct Player {
   explicit Player(pc::Machine& machine) : machine(machine) {}

@@ -4,7 +4,7 @@
 # apt-get line to run.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev
+packages=(build-essential cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev
           libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg xvfb
           openmpt123 clang libclang-rt-dev)
 [ $# -gt 0 ] && packages=("$@")

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "shell/exit.h"
 #include "shell/show.h"
 
 void mark_memory(Show& show) {

@@ -3,7 +3,7 @@
 #include "platform/pic.h"
 #include "platform/pit.h"
 #include "shell/show.h"
-#include "shell/time_base.h"
+#include "shell/timer.h"
 #include "vga/registers.h"
 
 namespace {

@@ -1,8 +1,10 @@
-// The show: the machine it runs on and the state of every module, its main
-// routine, its exit paths and its console lines.
+// The show's state: the machine it runs on and one struct per module. This
+// is the one header of the show that names the state of the modules above
+// it (each scene's), so that a routine anywhere takes the whole show.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "common/common_state.h"
 #include "platform/machine.h"
@@ -17,10 +19,19 @@
 #include "scenes/twin_cubes/twin_cubes_state.h"
 #include "shell/shell_state.h"
 
+// A scene beginning or ending, as the running order reports it to the host.
+struct SceneChange {
+  enum Kind { start, end } kind;
+  const char* scene;            // the scene's name, as in the trace
+  pc::Nanos time;               // virtual time
+  std::uint64_t frame;          // vertical retraces so far
+  std::uint32_t song_position;  // player ticks so far
+};
+
 // Everything the show's routines keep between calls, as a fresh program has
 // it, and the machine they program. A run starts from a new Show.
 struct Show {
-  explicit Show(pc::Machine& machine);
+  explicit Show(pc::Machine& machine) : machine(machine), player(machine) {}
   Show(const Show&) = delete;
   Show& operator=(const Show&) = delete;
 
@@ -36,32 +47,7 @@ struct Show {
   TorusState torus;
   ClosingState closing;
   RenderState render;  // the polygon filler, shared by the cube and torus scenes
+
+  // The host's, when it follows the scenes; the show only calls it.
+  std::function<void(const SceneChange&)> scene_observer;
 };
-
-// Start-up, the scenes in order, then the exit path. Never returns.
-[[noreturn]] void run_show(Show& show);
-
-// Text mode, music stopped, timer at 18.2 Hz, back to DOS. Never returns.
-[[noreturn]] void exit_show(Show& show);
-
-// "Couldn't allocate memory for program!" and the exit path, with a failing
-// exit code. Never returns.
-[[noreturn]] void fatal_no_memory(Show& show);
-
-// Prints a text ending in '$' (not printed) through DOS function 9.
-void print_dos(pc::Machine& m, const char* text);
-
-// The missing-card message line; clears music_on.
-void report_no_sound_card(Show& show);
-
-// Mode 0x0D cleared, identity attribute palette, colours 0..16 and the
-// border black.
-void blank_screen(pc::Machine& m);
-
-// Gives the memory back to the mark and runs one scene, between its
-// scene_start and scene_end trace events.
-void play_scene(Show& show, const char* name, void (*scene)(Show& show));
-
-// song_reached, and the first time a scene is released at a new position a
-// "song_sync" trace event with the time of the tick that reached it.
-bool song_released(Show& show, std::uint32_t position);

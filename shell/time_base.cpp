@@ -2,8 +2,9 @@
 
 #include "platform/keyboard.h"
 #include "platform/pic.h"
-#include "platform/pit.h"
+#include "shell/exit.h"
 #include "shell/show.h"
+#include "shell/timer.h"
 
 void tick_handler(Show& show) {
   show.machine.out_byte(pc::PicPair::kPrimaryCommand, pc::PicPair::kEndOfInterrupt);
@@ -21,16 +22,6 @@ void keyboard_handler(Show& show) {
     show.shell.exit_reason = ExitReason::esc;
     exit_show(show);
   }
-}
-
-void load_timer_count(pc::Machine& m, std::uint16_t count) {
-  m.out_byte(pc::Pit::kChannel0, static_cast<std::uint8_t>(count));
-  m.out_byte(pc::Pit::kChannel0, static_cast<std::uint8_t>(count >> 8));
-}
-
-void program_timer_square_wave(pc::Machine& m, std::uint16_t divisor) {
-  m.out_byte(pc::Pit::kControl, kTimerControlSquareWave);
-  load_timer_count(m, divisor);
 }
 
 void install_tick_handler(Show& show) {

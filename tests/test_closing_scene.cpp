@@ -25,6 +25,7 @@
 #include "scenes/closing/panel.h"
 #include "shell/memory.h"
 #include "shell/show.h"
+#include "show/sequence.h"
 #include "shell/time_base.h"
 #include "show_fixture.h"
 #include "vga/adapter/adapter.h"

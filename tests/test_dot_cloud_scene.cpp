@@ -10,6 +10,7 @@
 #include "scenes/dot_cloud/dot_renderer.h"
 #include "shell/memory.h"
 #include "shell/show.h"
+#include "show/sequence.h"
 #include "shell/time_base.h"
 #include "port_recorder.h"
 #include "show_fixture.h"

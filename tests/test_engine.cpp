@@ -10,7 +10,7 @@
 #include "player/control.h"
 #include "player/engine.h"
 #include "player/module.h"
-#include "player/module_player.h"
+#include "tools/modplay/module_player.h"
 #include "player/player.h"
 #include "player/tables.h"
 

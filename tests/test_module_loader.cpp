@@ -7,7 +7,7 @@
 #include "card_fixture.h"
 #include "module_builder.h"
 #include "player/module.h"
-#include "player/module_player.h"
+#include "tools/modplay/module_player.h"
 #include "player/player.h"
 
 namespace {

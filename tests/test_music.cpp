@@ -11,7 +11,7 @@
 #include "assets/music/module_image.h"
 #include "card_fixture.h"
 #include "player/engine.h"
-#include "player/module_player.h"
+#include "tools/modplay/module_player.h"
 #include "player/player.h"
 
 namespace {

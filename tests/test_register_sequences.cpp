@@ -14,7 +14,7 @@
 #include "player/card/registers.h"
 #include "player/driver.h"
 #include "player/engine.h"
-#include "player/module_player.h"
+#include "tools/modplay/module_player.h"
 #include "player/player.h"
 #include "player/tables.h"
 #include "port_recorder.h"

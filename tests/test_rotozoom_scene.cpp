@@ -18,6 +18,7 @@
 #include "scenes/rotozoom/rotozoom_scene.h"
 #include "shell/memory.h"
 #include "shell/show.h"
+#include "show/sequence.h"
 #include "shell/time_base.h"
 #include "show_fixture.h"
 #include "vga_fixture.h"

@@ -8,6 +8,7 @@
 #include "common/glyph_bank.h"
 #include "platform/keyboard.h"
 #include "shell/show.h"
+#include "show/sequence.h"
 #include "shell/time_base.h"
 #include "show_fixture.h"
 

@@ -13,6 +13,8 @@
 #include "scenes/text_pages/text_page.h"
 #include "shell/memory.h"
 #include "shell/show.h"
+#include "shell/video_mode.h"
+#include "show/sequence.h"
 #include "shell/time_base.h"
 #include "show_fixture.h"
 #include "texts/page_texts.h"

@@ -15,6 +15,7 @@
 #include "scenes/torus/torus_scene.h"
 #include "scenes/twin_cubes/twin_cubes_scene.h"
 #include "scenes/twin_cubes/cubes.h"
+#include "show/sequence.h"
 #include "started_show.h"
 #include "vga/adapter/ports.h"
 

@@ -14,6 +14,7 @@
 #include "port_recorder.h"
 #include "scenes/twin_cubes/cubes.h"
 #include "scenes/twin_cubes/twin_cubes_scene.h"
+#include "show/sequence.h"
 #include "started_show.h"
 #include "vga/adapter/ports.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/show.h"
+#include "shell/video_mode.h"
 #include "vga/palette.h"
 #include "vga/registers.h"
 #include "vga_fixture.h"

@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "platform/clock.h"
+#include "player/card/registers.h"
 
 namespace pc {
 
 class CardTimer {
  public:
   // Timer 2 counts in 320 us units from its count up to 256.
-  static constexpr Nanos kUnit = 320'000;
+  static constexpr Nanos kUnit = kCardTimerUnit;
 
   // Bus line of an interrupt latch value (bits 2..0), or -1 when unconnected.
   static int line_of_latch(std::uint8_t latch);

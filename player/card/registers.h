@@ -1,8 +1,16 @@
 // The card's register map, shared by the card model and the driver: port
-// offsets from the base port and synthesizer register numbers.
+// offsets from the base port, synthesizer register numbers, the size of card
+// memory and timer 2's unit.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/clock.h"
+
+namespace pc {
+inline constexpr std::uint32_t kCardMemoryBytes = 1u << 20;  // 20-bit addresses
+inline constexpr Nanos kCardTimerUnit = 320'000;             // timer 2 counts 320 us units up to 256
+}  // namespace pc
 
 namespace pc::card_port {
 inline constexpr std::uint16_t kMixControl = 0x000;

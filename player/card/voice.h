@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+#include "player/card/registers.h"
+
 namespace pc {
 
-inline constexpr std::uint32_t kCardMemoryBytes = 1u << 20;  // 20-bit addresses
 inline constexpr std::uint32_t kGuardBytes = 16;
 
 // Voice control and ramp control share their bit layout.

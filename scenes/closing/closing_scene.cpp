@@ -13,7 +13,7 @@
 #include "scenes/closing/panel.h"
 #include "shell/memory.h"
 #include "shell/show.h"
-#include "shell/time_base.h"
+#include "shell/timer.h"
 #include "shell/video_mode.h"
 #include "vga/palette.h"
 #include "vga/adapter/ports.h"

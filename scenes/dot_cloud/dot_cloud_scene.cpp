@@ -9,6 +9,7 @@
 #include "scenes/dot_cloud/echo_compositor.h"
 #include "shell/memory.h"
 #include "shell/show.h"
+#include "shell/song_sync.h"
 #include "shell/video_mode.h"
 #include "vga/palette.h"
 #include "vga/adapter/ports.h"

@@ -10,6 +10,7 @@
 #include "shell/memory.h"
 #include "shell/retrace_timer.h"
 #include "shell/show.h"
+#include "shell/song_sync.h"
 #include "shell/video_mode.h"
 #include "vga/palette.h"
 #include "vga/adapter/ports.h"

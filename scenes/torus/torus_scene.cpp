@@ -10,7 +10,7 @@
 #include "shell/memory.h"
 #include "shell/retrace_timer.h"
 #include "shell/show.h"
-#include "shell/time_base.h"
+#include "shell/timer.h"
 #include "vga/palette.h"
 #include "vga/adapter/ports.h"
 

@@ -7,6 +7,7 @@
 #include "scenes/twin_cubes/cubes.h"
 #include "shell/memory.h"
 #include "shell/show.h"
+#include "shell/song_sync.h"
 #include "shell/video_mode.h"
 #include "vga/palette.h"
 #include "vga/adapter/ports.h"

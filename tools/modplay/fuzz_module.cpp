@@ -11,7 +11,7 @@
 #include "platform/machine.h"
 #include "player/card/sound_card.h"
 #include "player/engine.h"
-#include "player/module_player.h"
+#include "tools/modplay/module_player.h"
 #include "player/player.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -23,7 +23,7 @@
 #include "host/audio.h"
 #include "host/wav_writer.h"
 #include "pc/pc.h"
-#include "player/module_player.h"
+#include "tools/modplay/module_player.h"
 #include "player/player.h"
 #include "terminal.h"
 

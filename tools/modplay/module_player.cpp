@@ -1,12 +1,11 @@
-#include "player/module_player.h"
+#include "tools/modplay/module_player.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "platform/machine.h"
-#include "player/card/card_timer.h"
-#include "player/card/voice.h"
+#include "player/card/registers.h"
 #include "player/control.h"
 #include "player/driver.h"
 #include "player/engine.h"
@@ -14,7 +13,7 @@
 #include "player/player.h"
 #include "player/sample_form.h"
 
-const pc::Nanos kTickNanos = (256 - timer2_count(kTickRate)) * pc::CardTimer::kUnit;
+const pc::Nanos kTickNanos = (256 - timer2_count(kTickRate)) * pc::kCardTimerUnit;
 
 namespace {
 
