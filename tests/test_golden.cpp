@@ -63,12 +63,14 @@ std::pair<std::string, std::string> where(const std::string& config, const ShowP
   const std::string scene = "scene " + part.scene + " (" + seconds(part.start) + " s to " + seconds(part.end) +
                             " s, frames " + std::to_string(part.first_frame) + " to " +
                             std::to_string(part.last_frame) + ")";
-  // ESC a millisecond after the scene's end ends the run with its last frame written.
-  const std::string esc_at = seconds(part.end + pc::kNanosPerSecond / 1000);
+  // From two frames before the scene's start its first frame is drawn whole;
+  // ESC a millisecond after its end ends the run with its last frame written.
+  const pc::Nanos from = part.start - 30'000'000;
+  const std::string start_at = from > 0 ? " --start-at " + seconds(from) : "";
+  const std::string esc_at = seconds(part.end + 1'000'000);
   return {"the frames of " + scene +
               " changed; to find the first frame that differs, write them on both builds with\n"
-              "  build/tessera --headless" + card + " --start " + part.scene + " --esc-at " + esc_at +
-              " --raw --frames DIR\n"
+              "  build/tessera --headless" + card + start_at + " --esc-at " + esc_at + " --raw --frames DIR\n"
               "and compare the folders: diff -rq OLD NEW | sort | head -1",
           "the sound of " + scene + " changed" + wav};
 }
