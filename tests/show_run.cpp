@@ -1,21 +1,54 @@
 #include "tests/show_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <variant>
 
 #include "host/options.h"
 #include "host/run.h"
 
 namespace {
 
+constexpr std::size_t kSampleBytes = 2 * sizeof(std::int16_t);  // left and right
+
+// Where the trace's scene events cut the run: frames from `first_frame` and
+// sample frames from `first_sample` on go to parts[part].
+struct Cut {
+  std::uint64_t first_frame = 0;
+  std::int64_t first_sample = 0;
+  std::size_t part = 0;
+};
+
+// Hashes the whole output, and each stretch between two cuts into its part.
+// The card mixes only up to the present, so a cut made at the present time
+// comes before the samples it divides.
 class HashingSink : public pc::AudioSink {
  public:
+  HashingSink(const std::vector<Cut>& cuts, std::vector<ShowPart>& parts) : cuts_(cuts), parts_(parts) {}
+
   void write(const std::int16_t* frames, std::size_t count) override {
-    hash = fnv1a(frames, count * 2 * sizeof(std::int16_t), hash);
-    total += static_cast<std::int64_t>(count);
+    hash = fnv1a(frames, count * kSampleBytes, hash);
+    for (auto left = static_cast<std::int64_t>(count); left > 0;) {
+      while (next_ < cuts_.size() && cuts_[next_].first_sample <= total) ++next_;
+      std::int64_t n = left;
+      if (next_ < cuts_.size()) n = std::min(n, cuts_[next_].first_sample - total);
+      ShowPart& part = parts_[cuts_[next_ - 1].part];
+      part.sound_hash = fnv1a(frames, static_cast<std::size_t>(n) * kSampleBytes, part.sound_hash);
+      part.samples += n;
+      frames += 2 * n;
+      total += n;
+      left -= n;
+    }
   }
+
   std::uint64_t hash = fnv1a(nullptr, 0);
   std::int64_t total = 0;
+
+ private:
+  const std::vector<Cut>& cuts_;
+  std::vector<ShowPart>& parts_;
+  std::size_t next_ = 1;  // the first cut not yet reached
 };
 
 std::string read_all(std::FILE* f) {
@@ -43,6 +76,8 @@ ShowOutput run_whole_show(const ShowRunOptions& options) {
   if (!parsed) throw std::invalid_argument(error);
 
   ShowOutput out;
+  out.parts.emplace_back();  // outside the scenes
+  std::vector<Cut> cuts(1);
   pc::Pc pc(host::pc_config(*parsed));
   pc::Machine& machine = pc.machine;
   machine.time_limit = 20LL * 60 * pc::kNanosPerSecond;  // as a headless run
@@ -55,10 +90,32 @@ ShowOutput run_whole_show(const ShowRunOptions& options) {
     out.frame_hashes[frame.number] =
         fnv1a(frame.pixels.data(), frame.pixels.size() * sizeof(std::uint32_t), fnv1a(size, sizeof size));
   };
-  HashingSink sound;
+  HashingSink sound(cuts, out.parts);
   if (pc.card) pc.card->set_output(&sound);
+  machine.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> fields) {
+    if (event != "scene_start" && event != "scene_end") return;
+    const bool start = event == "scene_start";
+    const Cut cut{machine.retraces() + 1, pc::ticks_at(t, pc::SoundCard::kOutputHz), start ? out.parts.size() : 0};
+    if (cut.first_sample < sound.total) throw std::logic_error("the card has mixed past the present");
+    cuts.push_back(cut);
+    if (start) {
+      out.parts.push_back({.start = t, .first_frame = cut.first_frame});
+      for (const auto& [key, value] : fields)
+        if (key == "scene") out.parts.back().scene = std::get<std::string>(value);
+    } else {
+      out.parts.back().end = t;
+      out.parts.back().last_frame = machine.retraces();
+    }
+  };
   out.status = host::run_show_on(pc);
   if (pc.card) pc.card->catch_up(machine.now());
+  std::size_t next = 1;
+  for (const auto& [number, hash] : out.frame_hashes) {
+    while (next < cuts.size() && cuts[next].first_frame <= number) ++next;
+    ShowPart& part = out.parts[cuts[next - 1].part];
+    part.frames_hash = fnv1a(&hash, sizeof hash, fnv1a(&number, sizeof number, part.frames_hash));
+    ++part.frames;
+  }
   out.sound_hash = sound.hash;
   out.sound_frames = sound.total;
   machine.trace.flush();

@@ -3,14 +3,13 @@
 // here; regenerating the fingerprints is a deliberate commit that says why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <regex>
-#include <set>
-#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/show_run.h"
 
@@ -28,59 +27,100 @@ std::string hex(std::uint64_t v) {
   return buf;
 }
 
-// The frames worth keeping: the show's first and last, and the first,
-// middle and last frame of every scene, as the trace places them.
-std::set<std::uint64_t> chosen_frames(const ShowOutput& out) {
-  std::set<std::uint64_t> frames = {out.frame_hashes.begin()->first, out.frame_hashes.rbegin()->first};
-  const std::regex start(R"re("event":"scene_start","scene":"[a-z_0-9]+","frame":(\d+))re");
-  const std::regex end(R"re("event":"scene_end","scene":"[a-z_0-9]+","frame":(\d+))re");
-  std::vector<std::uint64_t> starts, ends;
-  for (std::sregex_iterator it(out.trace.begin(), out.trace.end(), start), e; it != e; ++it)
-    starts.push_back(std::stoull((*it)[1]));
-  for (std::sregex_iterator it(out.trace.begin(), out.trace.end(), end), e; it != e; ++it)
-    ends.push_back(std::stoull((*it)[1]));
-  for (std::size_t i = 0; i < std::min(starts.size(), ends.size()); ++i) {
-    frames.insert(starts[i] + 1);
-    frames.insert((starts[i] + ends[i]) / 2);
-    frames.insert(ends[i]);
-  }
-  return frames;
+// One fingerprint: its name, its value, and what to tell when it changed.
+struct Print {
+  std::string name;
+  std::string value;
+  std::string where;  // the part of the show and how to look closer
+};
+using Prints = std::vector<Print>;  // in the order of the file
+
+const Print* find(const Prints& prints, const std::string& name) {
+  const auto it = std::ranges::find(prints, name, &Print::name);
+  return it == prints.end() ? nullptr : &*it;
 }
 
-// name -> fingerprint of one run
-std::map<std::string, std::string> fingerprints(const std::string& config, const ShowOutput& out) {
-  std::map<std::string, std::string> prints;
-  prints[config + "/trace"] = hex(fnv1a(out.trace.data(), out.trace.size()));
-  prints[config + "/console"] = hex(fnv1a(out.console.data(), out.console.size()));
-  prints[config + "/sound"] = hex(out.sound_hash) + " " + std::to_string(out.sound_frames) + " frames";
-  for (const std::uint64_t f : chosen_frames(out)) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame_%06llu", static_cast<unsigned long long>(f));
-    prints[config + name] = out.frame_hashes.count(f) ? hex(out.frame_hashes.at(f)) : "missing";
+std::string seconds(pc::Nanos t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(t) / pc::kNanosPerSecond);
+  return buf;
+}
+
+// Where a part's frames and sound changed, and how to find the first frame
+// or sample that differs: the same output of the build the golden file
+// came from against this one.
+std::pair<std::string, std::string> where(const std::string& config, const ShowPart& part) {
+  const std::string card = config == "card" ? "" : " --no-card";
+  const std::string wav = "; to find the first sample that differs, write the sound of both builds with\n"
+                          "  build/tessera --headless" + card + " --wav FILE.wav\n"
+                          "and compare the files with cmp: byte B (from 1) is in sample (B - 45) / 4\n"
+                          "(a left and right pair).";
+  if (part.scene.empty()) {
+    const std::string what = "outside the scenes (start-up, between two scenes, after the last)";
+    return {"the frames " + what + " changed; write them with --frames and compare.",
+            "the sound " + what + " changed" + wav};
+  }
+  const std::string scene = "scene " + part.scene + " (" + seconds(part.start) + " s to " + seconds(part.end) +
+                            " s, frames " + std::to_string(part.first_frame) + " to " +
+                            std::to_string(part.last_frame) + ")";
+  // From two frames before the scene's start its first frame is drawn whole;
+  // ESC a millisecond after its end ends the run with its last frame written.
+  const pc::Nanos from = part.start - 30'000'000;
+  const std::string start_at = from > 0 ? " --start-at " + seconds(from) : "";
+  const std::string esc_at = seconds(part.end + 1'000'000);
+  return {"the frames of " + scene +
+              " changed; to find the first frame that differs, write them on both builds with\n"
+              "  build/tessera --headless" + card + start_at + " --esc-at " + esc_at + " --raw --frames DIR\n"
+              "and compare the folders: diff -rq OLD NEW | sort | head -1",
+          "the sound of " + scene + " changed" + wav};
+}
+
+// The fingerprints of one run: the whole show's trace, console and sound,
+// then the frames and sound outside the scenes and of each scene.
+Prints fingerprints(const std::string& config, const ShowOutput& out) {
+  Prints prints = {
+      {config + "/trace", hex(fnv1a(out.trace.data(), out.trace.size())), "the whole show's trace changed."},
+      {config + "/console", hex(fnv1a(out.console.data(), out.console.size())), "the whole show's console changed."},
+      {config + "/sound", hex(out.sound_hash) + " " + std::to_string(out.sound_frames) + " frames",
+       "the whole show's sound changed."},
+  };
+  for (const ShowPart& part : out.parts) {
+    const std::string name = config + (part.scene.empty() ? "/outside_scenes" : "/scene/" + part.scene);
+    auto [frames, sound] = where(config, part);
+    prints.push_back({name + "/frames", hex(part.frames_hash) + " " + std::to_string(part.frames) + " frames",
+                      std::move(frames)});
+    prints.push_back({name + "/sound", hex(part.sound_hash) + " " + std::to_string(part.samples) + " samples",
+                      std::move(sound)});
   }
   return prints;
 }
 
-std::map<std::string, std::string> read_golden() {
-  std::map<std::string, std::string> golden;
+std::string config_of(const std::string& name) { return name.substr(0, name.find('/')); }
+
+Prints read_golden() {
+  Prints golden;
   std::ifstream in(kGoldenFile);
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
     const auto space = line.find(' ');
-    golden[line.substr(0, space)] = line.substr(space + 1);
+    golden.push_back({line.substr(0, space), line.substr(space + 1), ""});
   }
   return golden;
 }
 
-void write_golden(const std::map<std::string, std::string>& prints) {
-  std::map<std::string, std::string> all = read_golden();
-  const std::string config = prints.begin()->first.substr(0, prints.begin()->first.find('/') + 1);
-  std::erase_if(all, [&](const auto& kv) { return kv.first.starts_with(config); });
-  all.insert(prints.begin(), prints.end());
+// Replaces one configuration's fingerprints in the file, keeping the others.
+void write_golden(const Prints& prints) {
+  Prints all = read_golden();
+  const std::string config = config_of(prints.front().name);
+  std::erase_if(all, [&](const Print& p) { return config_of(p.name) == config; });
+  all.insert(all.end(), prints.begin(), prints.end());
+  std::ranges::stable_sort(all, {}, [](const Print& p) { return config_of(p.name); });
   std::ofstream out(kGoldenFile);
-  out << "# Fingerprints of the whole show's output (64-bit FNV-1a), checked by test_golden.\n"
+  out << "# Fingerprints of the whole show's output (64-bit FNV-1a), checked by test_golden: per configuration\n"
+         "# the whole trace, console and sound, then the frames and sound outside the scenes and of each scene\n"
+         "# (frames hashed with their numbers, in order; a sample is one left and right pair of the card).\n"
          "# Regenerate only on purpose: TESSERA_UPDATE_GOLDEN=1 build/tessera_show_tests --gtest_filter='*Golden*'\n";
-  for (const auto& [name, print] : all) out << name << ' ' << print << '\n';
+  for (const Print& p : all) out << p.name << ' ' << p.value << '\n';
 }
 
 struct GoldenCase {
@@ -100,15 +140,20 @@ TEST_P(Golden, WholeShowMatchesItsFingerprints) {
     write_golden(prints);
     GTEST_SKIP() << "fingerprints written to " << kGoldenFile;
   }
-  const auto golden = read_golden();
-  for (const auto& [name, expected] : golden) {
-    if (!name.starts_with(std::string(GetParam().name) + "/")) continue;
-    const auto it = prints.find(name);
-    const std::string actual = it == prints.end() ? "not produced" : it->second;
-    EXPECT_EQ(actual, expected) << "golden output '" << name << "' changed.\n" << kRegenerate;
+  const Prints golden = read_golden();
+  for (const Print& expected : golden) {
+    if (config_of(expected.name) != GetParam().name) continue;
+    const Print* actual = find(prints, expected.name);
+    if (actual == nullptr) {
+      ADD_FAILURE() << "golden output '" << expected.name << "' is no longer produced.\n" << kRegenerate;
+      continue;
+    }
+    EXPECT_EQ(actual->value, expected.value) << "golden output '" << expected.name << "': " << actual->where << "\n"
+                                             << kRegenerate;
   }
-  for (const auto& [name, actual] : prints)
-    EXPECT_TRUE(golden.count(name)) << "golden output '" << name << "' is new (" << actual << ").\n" << kRegenerate;
+  for (const Print& actual : prints)
+    EXPECT_TRUE(find(golden, actual.name))
+        << "golden output '" << actual.name << "' is new (" << actual.value << ").\n" << kRegenerate;
 }
 
 INSTANTIATE_TEST_SUITE_P(Show, Golden, testing::Values(GoldenCase{"card", true}, GoldenCase{"no_card", false}),
@@ -132,10 +177,10 @@ TEST(ShowState, SecondShowInOneProcessMatchesAFreshOne) {
   EXPECT_EQ(again.sound_hash, first.sound_hash);
   EXPECT_EQ(again.sound_frames, first.sound_frames);
   const auto golden = read_golden();
-  for (const auto& [name, print] : fingerprints("card", again)) {
-    const auto it = golden.find(name);
-    ASSERT_NE(it, golden.end()) << name;
-    EXPECT_EQ(print, it->second) << name;
+  for (const Print& print : fingerprints("card", again)) {
+    const Print* expected = find(golden, print.name);
+    ASSERT_NE(expected, nullptr) << print.name;
+    EXPECT_EQ(print.value, expected->value) << print.name;
   }
 }
 
