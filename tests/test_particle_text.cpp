@@ -48,6 +48,9 @@ struct TextCase {
   const std::uint8_t* text;
   std::uint32_t length;
   int breaks;
+  const char* layout;           // line:characters of each line with text (line 0 at the top)
+  std::uint32_t ink;            // ink pixels, within 1 %
+  std::uint32_t particle_frames;  // frames of the particle phase, within 2 %
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
@@ -56,29 +59,38 @@ class PageTextTest : public PageFixture, public testing::WithParamInterface<Text
 
 }  // namespace
 
-// Prints each page's line structure and ink (for the issue) and checks the
-// format: a leading break, the byte count, a zero after it, 40 cells a line,
+// Each page stands on its lines with its number of characters and ink
+// pixels, which set the length of its particle phase: a leading break, the
+// byte count, a zero after it, only the pages' characters, 40 cells a line,
 // the top line empty and every line's ink from x = 9 on.
-TEST_P(PageTextTest, FitsTheScreenInThePagesFormat) {
+TEST_P(PageTextTest, StandsOnItsLinesWithItsInk) {
   const TextCase& c = GetParam();
+  const std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 &',-.!():?";
   EXPECT_EQ(c.text[0], kLineBreak);
   EXPECT_EQ(c.text[c.length], 0);
   EXPECT_EQ(std::count(c.text, c.text + c.length, kLineBreak), c.breaks);
-  EXPECT_EQ(std::count(c.text, c.text + c.length, 0), 0);
   int line = 0, cells = 0;
   std::string layout;
   for (std::uint32_t i = 0; i <= c.length; ++i) {
     if (i == c.length || c.text[i] == kLineBreak) {
-      EXPECT_LE(cells, 40) << "line " << line;
-      if (cells > 1) layout += " " + std::to_string(line) + ":" + std::to_string(cells - 1);
+      EXPECT_LE(cells, 39) << "line " << line;  // the break takes the first of 40 cells
+      if (cells > 0) {
+        if (!layout.empty()) layout += ' ';
+        layout += std::to_string(line) + ":" + std::to_string(cells);
+      }
       ++line;
       cells = 0;
+      continue;
     }
-    if (i < c.length) ++cells;
+    ++cells;
+    EXPECT_NE(characters.find(static_cast<char>(c.text[i])), std::string::npos)
+        << c.name << ": byte " << i << " is " << int{c.text[i]} << ", not one of the pages' characters";
   }
+  EXPECT_EQ(layout, c.layout) << c.name << ": " << c.length << " bytes, text on line:characters " << layout
+                              << " instead of " << c.layout;
   load(c.text, c.length);
-  std::printf("%s: %u bytes, %d breaks, text on line:characters%s, %u ink pixels\n", c.name, c.length, c.breaks,
-              layout.c_str(), page.target_count);
+  EXPECT_LE(std::abs(static_cast<double>(page.target_count) - c.ink), c.ink / 100.0)
+      << c.name << ": " << page.target_count << " ink pixels, not within 1 % of " << c.ink;
   for (std::uint32_t i = 0; i < page.target_count; ++i) {
     EXPECT_GE(page.TargetList[i].y, 16);
     EXPECT_LT(page.TargetList[i].y, 200);
@@ -87,10 +99,27 @@ TEST_P(PageTextTest, FitsTheScreenInThePagesFormat) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, PageTextTest,
-                         testing::Values(TextCase{"credits", CreditsText, kCreditsLength, 11},
-                                         TextCase{"greetings", GreetingsText, kGreetingsLength, 9}),
-                         [](const auto& info) { return info.param.name; });
+// The particle phase of the page as the show runs it, frame by frame until
+// the frame that ends it.
+TEST_P(PageTextTest, ParticlePhaseLastsItsFrames) {
+  const TextCase& c = GetParam();
+  load(c.text, c.length);
+  std::uint32_t frames = 0;
+  while (!page.page_done && frames < 5000) {
+    frame();
+    ++frames;
+  }
+  EXPECT_LE(std::abs(static_cast<double>(frames) - c.particle_frames), c.particle_frames / 50.0)
+      << c.name << ": " << frames << " frames of particles for " << page.target_count << " ink pixels, not within 2 % of "
+      << c.particle_frames;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PageTextTest,
+    testing::Values(
+        TextCase{"credits", CreditsText, kCreditsLength, 11, "1:29 3:32 4:24 5:32 6:24 7:33 9:22", 6596, 1044},
+        TextCase{"greetings", GreetingsText, kGreetingsLength, 9, "3:31 5:29 6:28 7:26 8:33 9:16", 5967, 954}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(PageFixture, TargetsRunInTextOrderColumnByColumnThenPark) {
   // Glyph 0xFF gets ink too: a line break is itself drawn as a character.

@@ -70,16 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                     EscCase{"dot_cloud", "35", "esc"},
                     EscCase{"dot_cloud_white_fade", "42.95", "esc"},
                     EscCase{"first_text_page_particles", "50", "esc"},
-                    EscCase{"first_text_page_break_up", "61.5", "esc"},
-                    EscCase{"twin_cubes_reveal", "63.5", "esc"},
-                    EscCase{"twin_cubes_waiting_for_the_music", "68", "esc"},
+                    EscCase{"first_text_page_break_up", "66.9", "esc"},
+                    EscCase{"twin_cubes_reveal", "68.2", "esc"},
+                    EscCase{"twin_cubes_waiting_for_the_music", "69.3", "esc"},
                     EscCase{"twin_cubes_turning", "75", "esc"},
                     EscCase{"torus_flying_in", "83", "esc"},
                     EscCase{"torus_fading_out", "103.5", "esc"},
                     EscCase{"second_text_page", "110", "esc"},
-                    EscCase{"closing_set_up", "122.4", "esc"},
-                    EscCase{"closing_frame_loop", "130", "end"},
-                    EscCase{"closing_last_frames", "152.8", "end"}),
+                    EscCase{"closing_set_up", "125.92", "esc"},
+                    EscCase{"closing_frame_loop", "133.5", "end"},
+                    EscCase{"closing_last_frames", "156.3", "end"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct PoolCase {

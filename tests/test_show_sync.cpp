@@ -52,19 +52,25 @@ struct ShowCase {
   // is paced by frames and ticks alone; with it the scenes that wait for the
   // music are checked by their release instead. The opening waits 614
   // frames; the closing runs 2,101 loop frames after its 40-frame fade-in.
+  // The text pages run 1,709 and 1,542 frames of phases (the second with
+  // its 35 black frames). Without the card the first particle frame shares
+  // the retrace of the last frame of rings alone, one frame less; with it,
+  // a music tick that spans a whole vertical retrace hides that retrace
+  // from the polling, one frame more (twice in the first page, once in
+  // the second).
   std::map<std::string, std::int64_t> frames;
 };
 
 void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
 
-class WholeShow : public testing::TestWithParam<ShowCase> {
- protected:
-  static const ShowOutput& output(bool card) {
-    static const ShowOutput with = run_whole_show({.card = true});
-    static const ShowOutput without = run_whole_show({.card = false});
-    return card ? with : without;
-  }
-};
+// The whole show, run once per process with and once without the card.
+const ShowOutput& output(bool card) {
+  static const ShowOutput with = run_whole_show({.card = true});
+  static const ShowOutput without = run_whole_show({.card = false});
+  return card ? with : without;
+}
+
+class WholeShow : public testing::TestWithParam<ShowCase> {};
 
 TEST_P(WholeShow, RunsTheEightScenesInOrderAndEndsInTheRestoredState) {
   const ShowOutput& out = output(GetParam().card);
@@ -104,18 +110,18 @@ TEST_P(WholeShow, EachSceneTakesItsFrames) {
 INSTANTIATE_TEST_SUITE_P(
     Show, WholeShow,
     testing::Values(ShowCase{"card", true,
-                             {{"opening", 614}, {"text_page_1", 1399}, {"torus", 1607},
-                              {"text_page_2", 1295}, {"closing", 2141}}},
+                             {{"opening", 614}, {"text_page_1", 1710}, {"torus", 1607},
+                              {"text_page_2", 1542}, {"closing", 2141}}},
                     ShowCase{"no_card", false,
-                             {{"opening", 614}, {"rotozoom", 1126}, {"dot_cloud", 1038}, {"text_page_1", 1398},
-                              {"twin_cubes", 824}, {"torus", 1607}, {"text_page_2", 1294}, {"closing", 2141}}}),
+                             {{"opening", 614}, {"rotozoom", 1126}, {"dot_cloud", 1038}, {"text_page_1", 1708},
+                              {"twin_cubes", 824}, {"torus", 1607}, {"text_page_2", 1541}, {"closing", 2141}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With the card, each wait for a song position lets its scene go on within
 // one frame of the player tick that reached the position, and in the scene
 // that waits for it; the twin cubes end exactly at their second position.
 TEST(WholeShowSync, EveryWaitForASongPositionIsReleasedWithinOneFrame) {
-  const ShowOutput out = run_whole_show({.card = true});
+  const ShowOutput& out = output(true);
   const std::map<std::int64_t, std::string> waits = {
       {0x680, "rotozoom"}, {0xA0D, "dot_cloud"}, {0x1061, "twin_cubes"}, {0x12FC, "twin_cubes"}};
   const auto syncs = events(out, "song_sync");
@@ -138,6 +144,27 @@ TEST(WholeShowSync, EveryWaitForASongPositionIsReleasedWithinOneFrame) {
     if (end.text("scene") == "twin_cubes") {
       EXPECT_EQ(end.number("song_position"), 0x12FC);
     }
+}
+
+// The twin cubes' picture is uncovered in 94 frames (20 after the mode set,
+// 74 of the reveal); the music reaches 0x1061 a little after that, so the
+// picture stands still for a moment only, not seconds.
+TEST(WholeShowSync, TwinCubesStartWithinASecondAndAHalfOfTheirReveal) {
+  const ShowOutput& out = output(true);
+  constexpr std::int64_t kRevealFrames = 20 + 74;
+  std::int64_t revealed = -1;
+  for (const Event& start : events(out, "scene_start"))
+    if (start.text("scene") == "twin_cubes") revealed = start.number("t_ns") + kRevealFrames * kFrameNs;
+  ASSERT_GE(revealed, 0);
+  int releases = 0;
+  for (const Event& sync : events(out, "song_sync"))
+    if (sync.number("position") == 0x1061) {
+      ++releases;
+      const std::int64_t wait = sync.number("t_ns") - revealed;
+      EXPECT_GE(wait, 0) << sync.line;
+      EXPECT_LT(wait, 1'500'000'000) << "the picture stands " << wait / 1e9 << " s before the cubes turn";
+    }
+  EXPECT_EQ(releases, 1);
 }
 
 }  // namespace

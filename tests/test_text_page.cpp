@@ -2,7 +2,12 @@
 // pixel writes, page flipping, the break-up and the state between pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/glyph_bank.h"
@@ -237,4 +242,42 @@ TEST(TextPages, RunShowPlaysBothPagesAfterTheDotCloud) {
   const TextPagesState& s = f.show.text_pages;
   EXPECT_EQ(s.params.intro_step, 1u);
   EXPECT_EQ(s.IntroStartColours, (std::array<std::uint8_t, 6>{}));
+}
+
+// Before the greetings page the screen stays black for half a second: from
+// the mode set to the intro's first DAC write, exactly 35 retraces begin.
+TEST(TextPages, SecondPageIntroBeginsThirtyFiveRetracesAfterTheModeSet) {
+  FreshShow f;
+  pc::Machine& m = f.machine;
+  bool second_page = false;
+  std::optional<pc::Nanos> mode_set;
+  std::optional<PortRecorder> ports;
+  std::vector<pc::Nanos> retraces;
+  m.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> fields) {
+    for (const pc::TraceField& field : fields)
+      if (event == "scene_start" && field.first == "scene")
+        second_page = std::get<std::string>(field.second) == "text_page_2";
+    if (event == "mode_set" && second_page && !mode_set) {
+      mode_set = t;
+      ports.emplace(m);
+      m.time_limit = t + 2'000'000'000;  // the intro has begun by then
+    }
+  };
+  f.pc.vga->frame_sink = [&](const pc::Frame& frame) {
+    if (mode_set) retraces.push_back(frame.time);
+  };
+  EXPECT_THROW(run_show(f.show), pc::MachineStalled);
+  ASSERT_TRUE(mode_set.has_value());
+  // The DAC index writes after the mode set: black from colour 0, then the
+  // intro's white from colour 4.
+  std::vector<pc::PortAccess> index_writes;
+  for (const pc::PortAccess& a : ports->log)
+    if (a.write && a.port == vga_port::kDacWriteIndex) index_writes.push_back(a);
+  ASSERT_GE(index_writes.size(), 2u);
+  EXPECT_EQ(index_writes[0].value, 0);
+  EXPECT_EQ(index_writes[1].value, 4);
+  const pc::Nanos intro = index_writes[1].t;
+  const auto between = std::count_if(retraces.begin(), retraces.end(),
+                                     [&](pc::Nanos t) { return t > *mode_set && t <= intro; });
+  EXPECT_EQ(between, 35);
 }

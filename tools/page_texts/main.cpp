@@ -1,10 +1,10 @@
 // Turns the text pages' screen lines into the C++ definitions of the texts:
 //   page_texts PAGES.txt OUTPUT.cpp
 // A line "page NAME BYTES" starts a text; each following line "|TEXT" is
-// one screen line, written as a line break (0xFF) and TEXT centred in the
-// 40 cells; a zero byte ends each text. The build fails when a text does
-// not come to BYTES bytes, a line is too wide, or a character is not one
-// the pages use.
+// one screen line, written as a line break (0xFF) and TEXT as it stands,
+// spaces at its start included; a zero byte ends each text. The build
+// fails when a text does not come to BYTES bytes, a line is too wide or
+// ends in a space, or a character is not one the pages use.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -29,11 +29,6 @@ int fail(int line, const std::string& message) {
   return 1;
 }
 
-// The break moves to the start of the next line and takes its first cell,
-// so a line of n characters sits in cells 1..n; centring puts it at cell
-// (40 - n) / 2, rounded down.
-std::string centred(const std::string& text) { return std::string((kCells - text.size()) / 2 - 1, ' ') + text; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,16 +51,15 @@ int main(int argc, char** argv) {
     }
     if (line[0] != '|' || pages.empty()) return fail(number, "expected \"page NAME BYTES\" or \"|TEXT\"");
     const std::string text = line.substr(1);
-    if (!text.empty() && (text.front() == ' ' || text.back() == ' '))
-      return fail(number, "the generator centres the lines: no spaces at either end");
-    if (text.size() > kCells - 2) return fail(number, "line too wide for 40 cells");
+    if (!text.empty() && text.back() == ' ') return fail(number, "a line ends in a space, which shows nothing");
+    // The break takes a line's first cell, so the text has the other 39.
+    if (text.size() > kCells - 1) return fail(number, "line too wide for 40 cells");
     for (char c : text)
       if (kAllowed.find(c) == std::string::npos) return fail(number, std::string("character not used on the pages: ") + c);
     Page& page = pages.back();
     if (++page.lines > kLines) return fail(number, "more lines than the screen holds");
     page.text.push_back(kLineBreak);
-    if (!text.empty())
-      for (char c : centred(text)) page.text.push_back(static_cast<unsigned char>(c));
+    for (char c : text) page.text.push_back(static_cast<unsigned char>(c));
   }
   std::ofstream out(argv[2]);
   out << "// Made by tools/page_texts from assets/texts/pages.txt; do not edit.\n"
