@@ -148,6 +148,7 @@ std::vector<std::int16_t> play(const Scene& scene, MixPath path) {
   static const std::vector<std::int8_t> kNoise = noise();
   CardMachine f;
   EXPECT_TRUE(f.card.set_mix_path(path));
+  EXPECT_EQ(f.card.mix_path(), path);
   CollectSink sink;
   f.poke(0, kNoise);
   std::vector<std::int8_t> square(kSquareBytes);
@@ -188,6 +189,14 @@ std::string first_difference(const std::vector<std::int16_t>& actual, const std:
   return std::string(k % 2 ? "right" : "left") + " of frame " + std::to_string(k / 2) + " is " + std::to_string(*a) +
          ", the reference " + std::to_string(*e);
 }
+
+}  // namespace
+
+namespace pc {
+void PrintTo(MixPath path, std::ostream* os) { *os << path_name(path); }
+}  // namespace pc
+
+namespace {
 
 class MixerPath : public testing::TestWithParam<MixPath> {};
 
