@@ -16,7 +16,7 @@ using pc::MixPath;
 using namespace pc::card_reg;
 
 constexpr std::uint32_t kNoiseBytes = 0x8000;  // full-range noise at address 0
-constexpr std::uint32_t kSquare = 0x8000;     // a square wave of 127 and -128, 32 bytes each way
+constexpr std::uint32_t kSquare = 0x8000;      // a square wave of 127 and -128, 32 bytes each way
 constexpr std::uint32_t kSquareBytes = 1024;
 
 // Frequency register values below, at and above one and two samples a frame
