@@ -333,8 +333,8 @@ TEST(CardMix, ARunInOneCallEqualsFrameByFrame) {
     constexpr int kFrames = 1003;  // not a multiple of four
     std::vector<std::int32_t> left(kFrames), right(kFrames), left1(kFrames), right1(kFrames);
     pc::Voice whole = start, single = start;
-    pc::mix_voice(whole, memory.data(), left.data(), right.data(), kFrames);
-    for (int k = 0; k < kFrames; ++k) pc::mix_voice(single, memory.data(), &left1[k], &right1[k], 1);
+    pc::mix_voice(whole, memory.data(), left.data(), right.data(), kFrames, pc::best_mix_path());
+    for (int k = 0; k < kFrames; ++k) pc::mix_voice(single, memory.data(), &left1[k], &right1[k], 1, pc::best_mix_path());
     EXPECT_EQ(left, left1) << "frequency " << c.frequency;
     EXPECT_EQ(right, right1) << "frequency " << c.frequency;
     EXPECT_EQ(whole.position, single.position);

@@ -1,7 +1,7 @@
 #include "player/card/sound_card.h"
 
 #include <algorithm>
-#if defined(__SSE2__)
+#if defined(__SSE2__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -22,9 +22,19 @@ constexpr int kMaxChunk = 1024;
 // (master volume 54, pan 6 or 8) just fit; anything louder saturates.
 std::int16_t output_sample(std::int32_t sum) { return static_cast<std::int16_t>(std::clamp((sum * 3) >> 3, -32768, 32767)); }
 
+// Interleaves the two sums into saturated output frames in plain C++: the
+// reference the vector paths equal.
+void convert_reference(const std::int32_t* left, const std::int32_t* right, std::int16_t* out, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    out[2 * i] = output_sample(left[i]);
+    out[2 * i + 1] = output_sample(right[i]);
+  }
+}
+
 #if defined(__SSE2__) && defined(__x86_64__)
-// Eight frames at a time where the processor has AVX2; the pack keeps the
-// frames in order within each 128-bit half.
+// The vector paths: (sum x 3) >> 3 in each lane, then a pack that saturates
+// exactly as output_sample clamps. AVX2's pack keeps the frames in order
+// within each 128-bit half.
 __attribute__((target("avx2"), always_inline)) inline __m256i scale_eight(__m256i sum) {
   return _mm256_srai_epi32(_mm256_add_epi32(_mm256_slli_epi32(sum, 1), sum), 3);
 }
@@ -40,29 +50,29 @@ __attribute__((target("avx2"))) int convert_eights(const std::int32_t* left, con
   }
   return i;
 }
-const bool kConvertEights = __builtin_cpu_supports("avx2");
-#endif
 
-// Interleaves the two sums into saturated output frames.
-void convert(const std::int32_t* left, const std::int32_t* right, std::int16_t* out, int frames) {
-  int i = 0;
-#if defined(__SSE2__) && defined(__x86_64__)
-  if (kConvertEights) i = convert_eights(left, right, out, frames);
-#endif
-#if defined(__SSE2__)
-  // Four frames at a time; the pack instruction saturates exactly as output_sample clamps.
+int convert_fours(const std::int32_t* left, const std::int32_t* right, std::int16_t* out, int frames) {
   const auto scale = [](__m128i sum) { return _mm_srai_epi32(_mm_add_epi32(_mm_slli_epi32(sum, 1), sum), 3); };
+  int i = 0;
   for (; i + 4 <= frames; i += 4) {
     const __m128i l = scale(_mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i)));
     const __m128i r = scale(_mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i)));
     const __m128i packed = _mm_packs_epi32(_mm_unpacklo_epi32(l, r), _mm_unpackhi_epi32(l, r));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), packed);
   }
+  return i;
+}
 #endif
-  for (; i < frames; ++i) {
-    out[2 * i] = output_sample(left[i]);
-    out[2 * i + 1] = output_sample(right[i]);
-  }
+
+// The output frames through `path`: AVX2 eight frames at a time, then SSE2
+// four at a time, then the reference for the rest.
+void convert(const std::int32_t* left, const std::int32_t* right, std::int16_t* out, int frames, [[maybe_unused]] MixPath path) {
+  int i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (path == MixPath::avx2) i = convert_eights(left, right, out, frames);
+  if (path != MixPath::reference) i += convert_fours(left + i, right + i, out + 2 * i, frames - i);
+#endif
+  convert_reference(left + i, right + i, out + 2 * i, frames - i);
 }
 
 bool is_word_register(std::uint8_t reg) {
@@ -101,6 +111,12 @@ void SoundCard::set_output(AudioSink* sink, int block_frames) {
   machine_.scheduler.reschedule();
 }
 
+bool SoundCard::set_mix_path(MixPath path) {
+  if (!can_run(path)) return false;
+  mix_path_ = path;
+  return true;
+}
+
 bool SoundCard::audible() const {
   return (reset_ & (kResetRun | kResetOutput)) == (kResetRun | kResetOutput) && !(mix_control_ & kMixLineOutOff);
 }
@@ -124,12 +140,12 @@ void SoundCard::render(int frames) {
     for (int n = 0; n < active_voices_; ++n) {
       Voice& v = voices_[n];
       if (!v.playing() && !v.ramping() && level_gain(v.level) == 0) continue;
-      mix_voice(v, memory_.data(), mix_left_.data(), mix_right_.data(), frames);
+      mix_voice(v, memory_.data(), mix_left_.data(), mix_right_.data(), frames, mix_path_);
     }
   }
   if (sink_ == nullptr) return;
   if (audible()) {
-    convert(mix_left_.data(), mix_right_.data(), out_.data(), frames);
+    convert(mix_left_.data(), mix_right_.data(), out_.data(), frames, mix_path_);
   } else {
     std::fill_n(out_.begin(), frames * 2, 0);
   }

@@ -43,6 +43,11 @@ class SoundCard : public PortDevice, public TimedDevice {
   // Renders every frame up to `now` into the sink.
   void catch_up(Nanos now);
 
+  // The mixer's code path: the fastest this processor runs, unless a test
+  // picks another. A path the processor lacks is refused (false).
+  bool set_mix_path(MixPath path);
+  MixPath mix_path() const { return mix_path_; }
+
   const Voice& voice(int n) const { return voices_[n & 31]; }
   const std::int8_t* memory() const { return memory_.data(); }
   int active_voices() const { return active_voices_; }
@@ -88,6 +93,7 @@ class SoundCard : public PortDevice, public TimedDevice {
   std::uint8_t dma_control_ = 0;
   std::uint8_t sampling_control_ = 0;
   int active_voices_ = 14;
+  MixPath mix_path_ = best_mix_path();
 
   AudioSink* sink_ = nullptr;
   int block_frames_ = 512;

@@ -49,14 +49,30 @@ inline std::int32_t sample_at(const std::int8_t* memory, std::uint32_t position)
   return (a << kFractionBits) + (b - a) * frac;
 }
 
+// One run of frames at a constant gain, one frame at a time in plain C++:
+// the reference every vector path equals. The accumulators never alias the
+// sample bytes, which the compiler cannot know for 8-bit data on its own.
+std::uint32_t mix_reference(const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl,
+                            std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int frames) {
+  for (int k = 0; k < frames; ++k) {
+    // sample x 512 x gain / 2^15 = sample x 256 x gain: the 16-bit scale.
+    const std::int32_t s = sample_at(memory, position);
+    left[k] += (s * gl) >> 15;
+    right[k] += (s * gr) >> 15;
+    position += step;
+  }
+  return position;
+}
+
 #if defined(__SSE2__) && defined(__x86_64__)
 // Four frames of one run: the interpolation as one multiply-add over
 // (a, b) x (512 - frac, frac), which is exactly (a << 9) + (b - a) x frac,
-// then the two gains. Only the sample fetches go one by one. Processors
-// with SSE4.1 get a clone that multiplies 32-bit lanes in one instruction.
-__attribute__((target_clones("sse4.1", "default"))) std::uint32_t mix_four_at_a_time(
-    const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl, std::int32_t gr,
-    std::int32_t* __restrict left, std::int32_t* __restrict right, int quads) {
+// then the two gains. Only the sample fetches go one by one. Compiled into
+// an SSE4.1 function, the gain multiply is one instruction per four lanes.
+__attribute__((always_inline)) inline std::uint32_t mix_fours(const std::int8_t* __restrict memory, std::uint32_t position,
+                                                              std::uint32_t step, std::int32_t gl, std::int32_t gr,
+                                                              std::int32_t* __restrict left, std::int32_t* __restrict right,
+                                                              int quads) {
   using Lanes = std::int32_t __attribute__((vector_size(16)));  // the compiler's multiply for 4 x 32 bits
   const auto pair_at = [memory](std::uint32_t p) {
     std::uint16_t ab;  // byte a, then byte b: a little-endian 16-bit load
@@ -85,6 +101,18 @@ __attribute__((target_clones("sse4.1", "default"))) std::uint32_t mix_four_at_a_
     position += 4 * step;
   }
   return position;
+}
+
+std::uint32_t mix_fours_sse2(const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl,
+                             std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int quads) {
+  return mix_fours(memory, position, step, gl, gr, left, right, quads);
+}
+
+__attribute__((target("sse4.1"))) std::uint32_t mix_fours_sse41(const std::int8_t* __restrict memory, std::uint32_t position,
+                                                                std::uint32_t step, std::int32_t gl, std::int32_t gr,
+                                                                std::int32_t* __restrict left, std::int32_t* __restrict right,
+                                                                int quads) {
+  return mix_fours(memory, position, step, gl, gr, left, right, quads);
 }
 
 // Eight frames of one run on processors with AVX2: the same interpolation and
@@ -196,31 +224,30 @@ __attribute__((target("avx2"))) std::uint32_t mix_eight_near(const std::int8_t* 
   return position;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// One run of frames at a constant gain. The accumulators never alias the
-// sample bytes, which the compiler cannot know for 8-bit data on its own.
-std::uint32_t mix_run(const std::int8_t* __restrict memory, std::uint32_t position, std::uint32_t step, std::int32_t gl,
-                      std::int32_t gr, std::int32_t* __restrict left, std::int32_t* __restrict right, int frames) {
+// One run of frames at a constant gain through `path`. The four-lane paths
+// leave the run's last frames to the reference; AVX2 masks its last octet.
+std::uint32_t mix_run(const std::int8_t* memory, std::uint32_t position, std::uint32_t step, std::int32_t gl, std::int32_t gr,
+                      std::int32_t* left, std::int32_t* right, int frames, [[maybe_unused]] MixPath path) {
   int k = 0;
 #if defined(__SSE2__) && defined(__x86_64__)
-  if (kHasAvx2) {
-    return step <= 2 << kFractionBits ? mix_eight_near(memory, position, step, gl, gr, left, right, frames)
-                                      : mix_eight_at_a_time(memory, position, step, gl, gr, left, right, frames);
+  switch (path) {
+    case MixPath::avx2:
+      return step <= 2 << kFractionBits ? mix_eight_near(memory, position, step, gl, gr, left, right, frames)
+                                        : mix_eight_at_a_time(memory, position, step, gl, gr, left, right, frames);
+    case MixPath::sse41:
+    case MixPath::sse2: {
+      const int quads = frames / 4;
+      const auto fours = path == MixPath::sse41 ? mix_fours_sse41 : mix_fours_sse2;
+      position = fours(memory, position, step, gl, gr, left, right, quads);
+      k = 4 * quads;
+      break;
+    }
+    case MixPath::reference: break;
   }
-  const int quads = frames / 4;
-  position = mix_four_at_a_time(memory, position, step, gl, gr, left + k, right + k, quads);
-  k += 4 * quads;
 #endif
-  for (; k < frames; ++k) {
-    // sample x 512 x gain / 2^15 = sample x 256 x gain: the 16-bit scale.
-    const std::int32_t s = sample_at(memory, position);
-    left[k] += (s * gl) >> 15;
-    right[k] += (s * gr) >> 15;
-    position += step;
-  }
-  return position;
+  return mix_reference(memory, position, step, gl, gr, left + k, right + k, frames - k);
 }
 
 // The voice reached its end address: wrap to the loop start, or stop there.
@@ -293,7 +320,29 @@ void step_ramp(Voice& v) {
   v.level = static_cast<std::uint16_t>(level & 0xFFF);
 }
 
-void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int32_t* right, int frames) {
+bool can_run(MixPath path) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  switch (path) {
+    case MixPath::reference:
+    case MixPath::sse2: return true;
+    case MixPath::sse41: return __builtin_cpu_supports("sse4.1");
+    case MixPath::avx2: return __builtin_cpu_supports("avx2");
+  }
+#endif
+  return path == MixPath::reference;
+}
+
+MixPath best_mix_path() {
+  static const MixPath best = [] {
+    for (const MixPath path : {MixPath::avx2, MixPath::sse41, MixPath::sse2}) {
+      if (can_run(path)) return path;
+    }
+    return MixPath::reference;
+  }();
+  return best;
+}
+
+void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int32_t* right, int frames, MixPath path) {
   const std::int32_t pan_l = pan_gain_left(v.pan), pan_r = pan_gain_right(v.pan);
   const std::uint32_t advance = v.frequency >> 1;  // 1/512 sample per frame
   int done = 0;
@@ -327,7 +376,7 @@ void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int
       if (gain == 0) {
         v.position += step * static_cast<std::uint32_t>(span);  // silent: only the position moves
       } else {
-        v.position = mix_run(memory, v.position, step, gl, gr, left + i, right + i, span);
+        v.position = mix_run(memory, v.position, step, gl, gr, left + i, right + i, span, path);
       }
       i += span;
       if (v.playing() && v.position >= v.end) reach_end(v);

@@ -44,14 +44,23 @@ std::int32_t level_gain(std::uint16_t level);
 std::int32_t pan_gain_left(std::uint8_t pan);
 std::int32_t pan_gain_right(std::uint8_t pan);
 
+// The mixer's code paths. `reference` is plain C++, the only path off x86-64,
+// and every other path gives exactly its output; the vector paths only make
+// it faster. The output sum has no SSE4.1 code of its own: there sse41 is sse2.
+enum class MixPath { reference, sse2, sse41, avx2 };
+
+// Whether this processor runs `path`, and the fastest path it runs.
+bool can_run(MixPath path);
+MixPath best_mix_path();
+
 // One frame of the voice's volume ramp.
 void step_ramp(Voice& v);
 
 // Adds `frames` output frames of the voice to the left/right accumulators
-// (sample x gain, 16-bit scale) and moves the voice on.
+// (sample x gain, 16-bit scale) and moves the voice on, through `path`.
 // `memory` is card memory plus kGuardBytes, the first of them equal to card
 // memory's first byte (interpolation reads one byte past an address, the
 // mixer's block loads up to 15).
-void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int32_t* right, int frames);
+void mix_voice(Voice& v, const std::int8_t* memory, std::int32_t* left, std::int32_t* right, int frames, MixPath path);
 
 }  // namespace pc
