@@ -96,7 +96,13 @@ def forbidden_edges(includes):
             continue
         for header in headers:
             target = layer_of(header)
-            if target is None or target == layer:
+            if target is None:
+                continue
+            # A scene uses no other scene's files (what they share is below them).
+            if layer == "scenes" and target == "scenes" and path.split("/")[1] != header.split("/")[1]:
+                problems.append(f"{path} (scenes) includes {header}, another scene's file")
+                continue
+            if target == layer:
                 continue
             if path == AGGREGATE and AGGREGATE_MAY_INCLUDE.match(header):
                 continue
