@@ -87,7 +87,9 @@ std::string refused_combination(const Options& o, const std::vector<std::string>
   if (o.raw && o.snaps.empty() && !o.frames_dir && (o.headless || o.record_path)) {
     return "--raw applies to pictures: use it with --snap, --frames, or in the window (F12)";
   }
-  if (o.record_path && !has_suffix(*o.record_path, ".mp4")) return "--record needs a FILE.mp4, not '" + *o.record_path + "'";
+  if (o.record_path && !has_suffix(*o.record_path, ".mp4") && !has_suffix(*o.record_path, ".mkv")) {
+    return "--record needs a FILE.mp4 or FILE.mkv, not '" + *o.record_path + "'";
+  }
   return {};
 }
 
@@ -215,7 +217,9 @@ Output:
   --headless             no window and no audio device; virtual time runs as
                          fast as it can
   --record FILE.mp4      render the show (from --start to its end or an
-                         --esc-at) to H.264 video with AAC sound via ffmpeg
+                         --esc-at) to H.264 video with AAC sound
+  --record FILE.mkv      the same as an exact archival capture: FFV1 video
+                         (336 x 1260, rows repeated), PCM sound, exact times
   --snap SECONDS:FILE    write the frame on screen at that virtual time as
                          PNG (repeatable)
   --frames DIR           write displayed frames to DIR/frame_NNNNNN.png

@@ -37,7 +37,7 @@ struct Options {
   // virtual time; the machine runs without output up to there.
   std::optional<std::string> start_scene;
   std::optional<pc::Nanos> start_at;
-  std::optional<std::string> record_path;  // the show as MP4 video
+  std::optional<std::string> record_path;  // the show as MP4 or Matroska video
 };
 
 // Default ULTRASND value: the emulated card at port 0x220, line 11.
