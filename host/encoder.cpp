@@ -30,12 +30,15 @@ constexpr int kSoundHz = static_cast<int>(pc::SoundCard::kOutputHz);
 constexpr int kVideoHz = 125'875;
 constexpr int kTicksPerFrame70 = 4 * 449;
 
-// H.264 for flat pixel art: the fastest motion search (the moving parts are
-// rotations and scrolls that it finds little in), with the entropy coder and
-// the 8 x 8 transform that keep the file small, and quality held by CRF.
+// H.264 for flat pixel art, chosen by measurement on the whole show: the
+// fastest motion search (the moving parts are rotations, zooms and scattered
+// dots, where a finer search saved bits only at twice the time), with the
+// arithmetic coder and the 8 x 8 transform, which keep the file small. CRF 21
+// with qcomp 0.7 holds the quality more even than the default 0.6, so the
+// rotating picture, the hardest part, keeps its share of the bits.
 constexpr const char* kPreset = "ultrafast";
-constexpr const char* kCrf = "20";
-constexpr const char* kX264Params = "cabac=1:8x8dct=1:partitions=i8x8,i4x4";
+constexpr const char* kCrf = "21";
+constexpr const char* kX264Params = "cabac=1:8x8dct=1:partitions=i8x8,i4x4:qcomp=0.7";
 constexpr int kAacBitRate = 192'000;
 constexpr int kAacFrame = 1024;
 
@@ -61,7 +64,7 @@ bool open_codec(AVCodecContext* context, const AVCodec* codec, AVDictionary** op
 
 void free_codec(AVCodecContext*& context) { avcodec_free_context(&context); }
 
-// H.264 (4:2:0, BT.709, limited range, as YuvConverter makes it) and AAC in MP4.
+// H.264 (4:2:0, BT.601, limited range, as YuvConverter makes it) and AAC in MP4.
 class Mp4Encoder : public Encoder {
  public:
   Mp4Encoder(int width, int height, std::string video_codec);
@@ -164,9 +167,9 @@ bool Mp4Encoder::open_codecs(std::string& error) {
   video_->sample_aspect_ratio = {1, 1};
   video_->time_base = {1, kVideoHz};
   video_->framerate = {kVideoHz, kTicksPerFrame70};
-  // What YuvConverter makes: BT.709 matrix, limited range, from sRGB pixels.
+  // What YuvConverter makes: BT.601 matrix, limited range, from sRGB pixels.
   video_->color_range = AVCOL_RANGE_MPEG;
-  video_->colorspace = AVCOL_SPC_BT709;
+  video_->colorspace = AVCOL_SPC_SMPTE170M;
   video_->color_primaries = AVCOL_PRI_BT709;
   video_->color_trc = AVCOL_TRC_IEC61966_2_1;
   video_->thread_count = 0;  // every core

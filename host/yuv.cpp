@@ -6,8 +6,8 @@
 namespace host {
 
 namespace {
-constexpr double kKr = 0.2126;  // BT.709 luma weights
-constexpr double kKb = 0.0722;
+constexpr double kKr = 0.299;  // BT.601 luma weights
+constexpr double kKb = 0.114;
 constexpr int kCacheBits = 12;
 }  // namespace
 

@@ -21,7 +21,7 @@ struct YuvPlanes {
   int cr_stride;
 };
 
-// Y'CbCr of one RGB colour, BT.709 matrix, limited range (Y' 16..235, C 16..240).
+// Y'CbCr of one RGB colour, BT.601 matrix, limited range (Y' 16..235, C 16..240).
 struct Yuv {
   std::uint8_t y;
   std::uint16_t cb;  // chroma times 64, kept exact for averaging
