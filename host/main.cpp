@@ -18,6 +18,7 @@
 #include "host/frame_output.h"
 #include "host/options.h"
 #include "host/presenter.h"
+#include "host/progress.h"
 #include "host/recorder.h"
 #include "host/run.h"
 #include "host/sound.h"
@@ -26,38 +27,13 @@
 
 namespace {
 
+using host::Progress;
+
 // Frames of the show's modes are this wide, border included.
 constexpr int kFrameWidth = 336;
 
 // Set by Ctrl-C during a recording: the run stops at the next frame.
 volatile std::sig_atomic_t g_interrupted = 0;
-
-// A one-line progress bar on a terminal: share done, virtual time, speed.
-class Progress {
- public:
-  Progress(pc::Nanos from, pc::Nanos to) : from_(from), to_(to), start_(Clock::now()), shown_(start_) {}
-  void update(pc::Nanos t) {
-    const auto now = Clock::now();
-    if (now - shown_ < std::chrono::milliseconds(200)) return;
-    shown_ = now;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    const double done = to_ > from_ ? static_cast<double>(t - from_) / static_cast<double>(to_ - from_) : 0.0;
-    const int filled = static_cast<int>(30 * std::min(done, 1.0));
-    std::fprintf(stderr, "\r[%s%s] %3.0f%%  %6.1f s of %.1f s  %.2fx real time ", std::string(filled, '#').c_str(),
-                 std::string(30 - filled, '.').c_str(), 100 * std::min(done, 1.0), (t - from_) / 1e9,
-                 (to_ - from_) / 1e9, seconds > 0 ? (t - from_) / 1e9 / seconds : 0.0);
-    drawn_ = true;
-  }
-  ~Progress() {
-    if (drawn_) std::fprintf(stderr, "\r%80s\r", "");
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  pc::Nanos from_, to_;
-  Clock::time_point start_, shown_;
-  bool drawn_ = false;
-};
 
 // The machine runs on a thread of its own, held to the sound; this thread
 // shows its frames when they are due and handles the window.
