@@ -24,9 +24,9 @@ namespace host {
 namespace {
 
 constexpr int kSoundHz = static_cast<int>(pc::SoundCard::kOutputHz);
-// The MP4's video clock: 4 ticks a line of 800 dots at 25.175 MHz, so frames
-// of 449 lines (70 Hz) and 525 lines (60 Hz) last 1,796 and 2,100 ticks and
-// players see the real frame rates.
+// The MP4's video clock: 4 ticks a line of 800 dots at 25.175 MHz, so every
+// frame lasts a whole number of ticks (449 lines at 70 Hz: 1,796; 527 lines
+// at 60 Hz: 2,108) and players see the real frame rates.
 constexpr int kVideoHz = 125'875;
 constexpr int kTicksPerFrame70 = 4 * 449;
 

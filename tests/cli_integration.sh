@@ -92,14 +92,32 @@ if command -v ffprobe >/dev/null; then
   check "frame times follow both frame rates" \
     'ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$tmp/rec.mp4" | sort -g |
      awk -v m="$mode_t" "{ t[NR] = \$1 } END { n = 0; for (i = 2; i <= NR; ++i) { d = t[i] - t[i-1]; if (t[i] + 9.5 < m / 1e9) { if (d < 0.0160 || d > 0.0175) exit 1 } else if (t[i-1] + 9.5 > m / 1e9) { if (d < 0.0138 || d > 0.0148) exit 1; ++n } } exit !(n > 50) }"'
-  PATH=/nonexistent "$bin" --record "$tmp/none.mp4" --esc-at 1 >/dev/null 2>"$tmp/err"
-  status=$?
-  check "--record without ffmpeg: one line, status 4, no file" \
-    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q ffmpeg "$tmp/err" && [ ! -e "$tmp/none.mp4" ]'
+  check "the MP4 states its frame rate and the colour it was converted with" \
+    'awk -v r="$(probe v stream=r_frame_rate)" "BEGIN { split(r, f, \"/\"); exit !(f[1] / f[2] > 59 && f[1] / f[2] < 61) }" &&
+     [ "$(probe v stream=color_space,color_range,color_primaries,color_transfer)" = "tv,smpte170m,iec61966-2-1,bt709" ]'
   "$bin" --record "$tmp/no/such/dir/x.mp4" --esc-at 1 >/dev/null 2>"$tmp/err"
   status=$?
-  check "--record to an unwritable place: ffmpeg's reason, status 4, nothing written" \
-    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && [ ! -e "$tmp/no" ]'
+  check "--record to an unwritable place: the reason, status 4, nothing written" \
+    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q "cannot write" "$tmp/err" && [ ! -e "$tmp/no" ]'
+  "$bin" --record "$tmp/stopped.mp4" >/dev/null 2>"$tmp/err" &
+  recording=$!
+  sleep 1
+  kill -INT $recording
+  wait $recording
+  status=$?
+  check "Ctrl-C during --record: one line, status 4, nothing left behind" \
+    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q interrupted "$tmp/err" && ! ls "$tmp"/stopped.mp4* >/dev/null 2>&1'
+  # The archival form: a short span in the 240-line mode and one in a 200-line mode.
+  for span in "5 6.5" "12 13.5"; do
+    set -- $span
+    rm -rf "$tmp/archive"
+    "$bin" --record "$tmp/archive.mkv" --start-at "$1" --esc-at "$2" --frames "$tmp/archive" --raw \
+      --wav "$tmp/archive.wav" >/dev/null 2>"$tmp/err"
+    status=$?
+    said=$(python3 "$(dirname "$0")/check_archive.py" "$tmp/archive.mkv" "$tmp/archive" "$tmp/archive.wav")
+    check "--record FILE.mkv from $1 s: every frame and sample as --raw --frames and --wav write them ($said)" \
+      '[ $status -eq 0 ] && [ "${said#ok}" != "$said" ] && [ ! -e "$tmp/archive.mkv.partial" ]'
+  done
 else
   echo "FAIL: ffprobe is missing (scripts/setup.sh installs ffmpeg)"
   fail=1

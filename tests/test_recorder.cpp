@@ -112,7 +112,7 @@ Played play(const std::string& path) {
 }
 
 constexpr pc::Nanos kOrigin = 1'000'000'007;
-constexpr pc::Nanos kFrame60 = 16'683'217;  // 525 lines of 800 dots at 25.175 MHz
+constexpr pc::Nanos kFrame60 = 16'746'772;  // 527 lines of 800 dots at 25.175 MHz
 constexpr pc::Nanos kFrame70 = 14'268'123;  // 449 lines
 
 }  // namespace
