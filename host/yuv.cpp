@@ -46,10 +46,12 @@ const YuvConverter::Row& YuvConverter::row(const pc::Frame& frame, int source) {
   // Rows come in order: the one with the lower source row is done with.
   Row& r = rows_[0].source < rows_[1].source ? rows_[0] : rows_[1];
   r.source = source;
+  // Each frame pixel once, then spread over its picture columns.
   const std::uint32_t* src = frame.pixels.data() + static_cast<std::size_t>(source) * frame.width;
+  for (int x = 0; x < frame.width; ++x) pixels_[static_cast<std::size_t>(x)] = colour(src[x]);
   for (int x = 0; x < width_; x += 2) {
-    const Yuv& a = colour(src[columns_[x]]);
-    const Yuv& b = colour(src[columns_[x + 1]]);
+    const Yuv& a = pixels_[static_cast<std::size_t>(columns_[x])];
+    const Yuv& b = pixels_[static_cast<std::size_t>(columns_[x + 1])];
     r.luma[x] = a.y;
     r.luma[x + 1] = b.y;
     r.cb_pairs[x / 2] = a.cb + b.cb;
@@ -70,9 +72,11 @@ void YuvConverter::convert(const pc::Frame& frame, const YuvPlanes& out) {
   }
   if (columns_for_ != frame.width) {
     for (int x = 0; x < width_; ++x) columns_[x] = static_cast<int>(static_cast<std::int64_t>(x) * frame.width / width_);
+    pixels_.resize(static_cast<std::size_t>(frame.width));
     columns_for_ = frame.width;
   }
   for (Row& r : rows_) r.source = -1;  // a new frame: rows of the last one are stale
+  int last_top = -1, last_bottom = -1;
   for (int j = 0; j < height_ / 2; ++j) {
     const int top = static_cast<int>(static_cast<std::int64_t>(2 * j) * frame.height / height_);
     const int bottom = static_cast<int>(static_cast<std::int64_t>(2 * j + 1) * frame.height / height_);
@@ -82,6 +86,14 @@ void YuvConverter::convert(const pc::Frame& frame, const YuvPlanes& out) {
     std::memcpy(out.y + static_cast<std::ptrdiff_t>(2 * j + 1) * out.y_stride, b.luma.data(), b.luma.size());
     std::uint8_t* cb = out.cb + static_cast<std::ptrdiff_t>(j) * out.cb_stride;
     std::uint8_t* cr = out.cr + static_cast<std::ptrdiff_t>(j) * out.cr_stride;
+    if (top == last_top && bottom == last_bottom) {
+      // Inside a block row: the chroma row above again.
+      std::memcpy(cb, cb - out.cb_stride, static_cast<std::size_t>(width_ / 2));
+      std::memcpy(cr, cr - out.cr_stride, static_cast<std::size_t>(width_ / 2));
+      continue;
+    }
+    last_top = top;
+    last_bottom = bottom;
     // Four pixels' chroma, each times 64: the mean, rounded.
     for (int i = 0; i < width_ / 2; ++i) {
       cb[i] = static_cast<std::uint8_t>((a.cb_pairs[i] + b.cb_pairs[i] + 128) >> 8);

@@ -54,6 +54,7 @@ class YuvConverter {
   int height_;
   int columns_for_ = -1;        // the frame width `columns_` was made for
   std::vector<int> columns_;    // source column of each picture column
+  std::vector<Yuv> pixels_;     // the source row being converted
   std::array<Row, 2> rows_;     // the two source rows last used
   // Colours seen, by a hash of the RGB value; a frame has a few hundred at most.
   struct Cached {

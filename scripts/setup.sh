@@ -5,6 +5,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config python3 libsdl2-dev libx11-dev libpng-dev
+          libavcodec-dev libavformat-dev libavutil-dev
           libgtest-dev libgmock-dev libbenchmark-dev sox ffmpeg xvfb
           openmpt123 clang libclang-rt-dev)
 [ $# -gt 0 ] && packages=("$@")
