@@ -363,7 +363,10 @@ bool MkvEncoder::frame(const pc::Frame& frame, pc::Nanos t, std::string& error) 
   }
   picture_->pts = t;
   flush_sound();
-  return drain(avcodec_send_frame(video_, picture_), error);
+  if (!drain(avcodec_send_frame(video_, picture_), error)) return false;
+  if (file_.failure() == 0) return true;
+  error = std::strerror(file_.failure());
+  return false;
 }
 
 // Writes the packets the encoder has ready after a call that returned `code`.

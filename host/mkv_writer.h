@@ -40,6 +40,8 @@ class MatroskaWriter {
   bool finish(pc::Nanos duration, std::string& error);
   // Closes the file as it is.
   void close();
+  // Why a write failed (errno), or 0.
+  int failure() const { return error_; }
 
  private:
   void put(const std::vector<std::uint8_t>& bytes);

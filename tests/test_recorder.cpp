@@ -3,6 +3,7 @@
 // sound sample with its exact time, the MP4 carries its clock, tags and the
 // picture as converted, and a recording that fails leaves no file behind.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +13,7 @@ extern "C" {
 }
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -301,6 +303,33 @@ TEST(Recorder, AFailureMidwayStopsTheRunAndRemovesThePartialFile) {
   }
   EXPECT_FALSE(fs::exists(path + ".partial"));
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST(Recorder, AFullDiskStopsEitherFormWithTheReason) {
+  // Files may grow to 256 KB here: a write past that fails as on a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit small = before;
+  small.rlim_cur = 256 * 1024;
+  setrlimit(RLIMIT_FSIZE, &small);
+  for (const char* name : {"full.mp4", "full.mkv"}) {
+    const std::string path = temp_path(name);
+    host::VideoRecorder recorder;
+    std::string error, said;
+    ASSERT_TRUE(recorder.open(path, 336, error)) << error;
+    recorder.start(0, true);  // silence beside the frames, so both tracks go to the file as they come
+    try {
+      for (int i = 0; i < 100; ++i) recorder.frame(patterned_frame(336, 210, i * kFrame70, i));
+      recorder.finish(error);
+    } catch (const std::runtime_error& e) {
+      said = e.what();
+    }
+    EXPECT_EQ(said, "cannot write '" + path + "': File too large") << name << " (finish: " << error << ")";
+    EXPECT_FALSE(fs::exists(path + ".partial")) << name;
+    EXPECT_FALSE(fs::exists(path)) << name;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
 }
 
 TEST(Recorder, AnInterruptedRecordingLeavesNothingBehind) {
