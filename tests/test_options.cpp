@@ -51,6 +51,9 @@ TEST(Options, StartPointsAndRecording) {
   EXPECT_EQ(*o->start_scene, "closing");
   EXPECT_FALSE(o->start_at);
   EXPECT_EQ(*o->record_path, "show.mp4");
+  o = parse_options({"--record", "archive.mkv"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(*o->record_path, "archive.mkv");
   o = parse_options({"--start-at", "81.5", "--esc-at", "90", "--verbose"}, error);
   ASSERT_TRUE(o) << error;
   EXPECT_EQ(*o->start_at, 81'500'000'000);
