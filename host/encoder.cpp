@@ -62,8 +62,6 @@ bool open_codec(AVCodecContext* context, const AVCodec* codec, AVDictionary** op
   return false;
 }
 
-void free_codec(AVCodecContext*& context) { avcodec_free_context(&context); }
-
 // H.264 (4:2:0, BT.601, limited range, as YuvConverter makes it) and AAC in MP4.
 class Mp4Encoder : public Encoder {
  public:
@@ -143,8 +141,8 @@ Mp4Encoder::Mp4Encoder(int width, int height, std::string video_codec)
 Mp4Encoder::~Mp4Encoder() {
   if (format_ != nullptr) avio_closep(&format_->pb);
   avformat_free_context(format_);
-  free_codec(video_);
-  free_codec(audio_);
+  avcodec_free_context(&video_);
+  avcodec_free_context(&audio_);
   av_frame_free(&picture_);
   av_frame_free(&samples_);
   av_packet_free(&packet_);
@@ -299,7 +297,7 @@ MkvEncoder::MkvEncoder(int width, int height, std::string video_codec)
     : width_(width), height_(height), video_codec_(std::move(video_codec)) {}
 
 MkvEncoder::~MkvEncoder() {
-  free_codec(video_);
+  avcodec_free_context(&video_);
   av_frame_free(&picture_);
   av_packet_free(&packet_);
 }
