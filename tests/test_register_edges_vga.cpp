@@ -90,6 +90,12 @@ Values shown(VgaMachine& f, std::initializer_list<std::array<int, 2>> pixels) {
 
 Values rows_shown(VgaMachine& f) { return {f.next_frame().active_height}; }
 
+void set_overflow(VgaMachine& f, std::uint8_t value) {
+  f.machine.out_word(0x3D4, 0x0E11);  // registers 0..7 unprotected
+  f.machine.out_byte(0x3D4, 0x07);
+  f.machine.out_byte(0x3D5, value);
+}
+
 Values vertical_counts(VgaMachine& f) {
   const pc::DisplayTiming& t = f.vga().timing();
   return {t.total_lines, t.display_lines, t.retrace_start};
@@ -228,18 +234,14 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"crtc_overflow_while_protected_takes_only_bit_4", 0x13,
                  [](VgaMachine& f) { f.machine.out_word(0x3D4, 0x0007); },
                  [](VgaMachine& f) { return Values{read_indexed(f.machine, 0x3D4, 0x07)}; }, {0x0F}},
-        EdgeCase{"crtc_overflow_ff_sets_bits_8_and_9_of_every_vertical_count", 0x13,
-                 [](VgaMachine& f) {
-                   f.machine.out_word(0x3D4, 0x0E11);  // unprotected
-                   f.machine.out_word(0x3D4, 0xFF07);
-                 },
-                 vertical_counts, {0x3BF + 2, 0x38F + 1, 0x39C}},
-        EdgeCase{"crtc_overflow_0_clears_bit_8_of_every_vertical_count", 0x13,
-                 [](VgaMachine& f) {
-                   f.machine.out_word(0x3D4, 0x0E11);
-                   f.machine.out_word(0x3D4, 0x0007);
-                 },
-                 vertical_counts, {0xBF + 2, 0x8F + 1, 0x9C}},
+        // Overflow bits 0 and 5, 1 and 6, 2 and 7: bits 8 and 9 of the vertical
+        // total, display end and retrace start (the total's set so the others fit).
+        EdgeCase{"crtc_overflow_bits_0_and_5_are_bits_8_and_9_of_the_total", 0x13,
+                 [](VgaMachine& f) { set_overflow(f, 0x21); }, vertical_counts, {0x3BF + 2, 0x8F + 1, 0x9C}},
+        EdgeCase{"crtc_overflow_bits_1_and_6_are_bits_8_and_9_of_the_display_end", 0x13,
+                 [](VgaMachine& f) { set_overflow(f, 0x63); }, vertical_counts, {0x3BF + 2, 0x38F + 1, 0x9C}},
+        EdgeCase{"crtc_overflow_bits_2_and_7_are_bits_8_and_9_of_the_retrace_start", 0x13,
+                 [](VgaMachine& f) { set_overflow(f, 0xA5); }, vertical_counts, {0x3BF + 2, 0x8F + 1, 0x39C}},
         // The retrace starts on line 412 (low 4 bits 0xC) and ends where the
         // line counter's low 4 bits next match register 0x11.
         EdgeCase{"crtc_retrace_end_equal_to_the_start_nibble_gives_16_lines", 0x13,
