@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](VgaMachine& f) { return shown(f, {{0, 0}, {8, 0}}); }, {1, 2}},
         EdgeCase{"crtc_overflow_while_protected_takes_only_bit_4", 0x13,
-                 [](VgaMachine& f) { f.machine.out_word(0x3D4, 0x0007); },
+                 [](VgaMachine& f) { f.machine.out_word(0x3D4, 0xE007); },
                  [](VgaMachine& f) { return Values{read_indexed(f.machine, 0x3D4, 0x07)}; }, {0x0F}},
         // Overflow bits 0 and 5, 1 and 6, 2 and 7: bits 8 and 9 of the vertical
         // total, display end and retrace start (the total's set so the others fit).
