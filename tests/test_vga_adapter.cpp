@@ -368,12 +368,6 @@ TEST_P(SettledChangeTest, ShowsInBothFramesThatFollow) {
 
 void no_preparation(pc::Machine&) {}
 
-void set_attribute_register(pc::Machine& m, std::uint8_t index, std::uint8_t value) {
-  m.in_byte(0x3DA);
-  m.out_byte(0x3C0, static_cast<std::uint8_t>(0x20 | index));  // keeps the display on
-  m.out_byte(0x3C0, value);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     VgaPicture, SettledChangeTest,
     testing::Values(
