@@ -161,7 +161,8 @@ while read -r song options ticks; do
   "$modplay" "$songs/$song.mod" --wav "$tmp/end.wav" $options >/dev/null 2>"$tmp/err"
   status=$?
   check "modplay: $song $options ends after $ticks ticks" \
-    '[ $status -eq 0 ] && [ ! -s "$tmp/err" ] && near "$(soxi -s "$tmp/end.wav")" "$(frames_of_ticks "$ticks")"'
+    '[ $status -eq 0 ] && [ "$(grep -cv "^tessera-modplay: length .* as written: 17% shorter" "$tmp/err")" = 0 ] &&
+     near "$(soxi -s "$tmp/end.wav")" "$(frames_of_ticks "$ticks")"'
 done <<'END'
 one_order - 384
 one_order --loop,2 1152
@@ -172,7 +173,35 @@ status=$?
 check "modplay stops a song that never comes back at the limit, and says so" \
   '[ $status -eq 0 ] && [ "$(soxi -s "$tmp/long.wav")" = 176400 ] && grep -q "limit" "$tmp/err"'
 "$modplay" "$songs/one_order.mod" --info >"$tmp/out"
-check "modplay --info shows the length and the samples" 'grep -q "^length    0:06.4$" "$tmp/out" && grep -q " bass " "$tmp/out"'
+check "modplay --info shows the length, here and as written, and the samples" \
+  'grep -q "^length    0:06.4 here, 0:07.7 as written: 17% shorter" "$tmp/out" && grep -q " bass " "$tmp/out"'
+"$modplay" "$module" --wav "$tmp/show.wav" --seconds 1 >/dev/null 2>"$tmp/err"
+check "modplay says nothing of the show's own module, written for the engine" '[ ! -s "$tmp/err" ]'
+
+# Modules made elsewhere: (name, status, lines on standard error, what they say).
+plain="$songs/one_order.mod"
+size=$(stat -c %s "$plain")
+head -c $((size - 1)) "$plain" >"$tmp/one_short.mod"
+head -c 2108 "$plain" >"$tmp/no_samples.mod"  # the header and its one pattern
+head -c 1000 /dev/zero >"$tmp/trailing.mod"; cat "$plain" "$tmp/trailing.mod" >"$tmp/trailing2.mod"
+{ head -c 2108 "$plain"; head -c 1024 /dev/zero; tail -c +2109 "$plain"; } >"$tmp/eight_as_four.mod"
+cp "$plain" "$tmp/tempo.mod"
+printf '\x00\x00\x0f\x40' | dd of="$tmp/tempo.mod" bs=1 seek=1096 conv=notrunc status=none  # F40 at row 0, channel 3
+while IFS='|' read -r name status lines expected file; do
+  rm -f "$tmp/made.wav"
+  "$modplay" "$tmp/$file" --wav "$tmp/made.wav" >/dev/null 2>"$tmp/err"
+  got=$?
+  check "modplay: $name" '[ $got -eq $status ] && [ $(wc -l <"$tmp/err") -eq $lines ] && grep -q -- "$expected" "$tmp/err" &&
+    { [ $status -ne 0 ] || wav_ok "$tmp/made.wav"; }'
+done <<'END'
+the last sample byte missing plays, with one warning|0|2|ends inside its sample data: 1 byte is missing (the last byte of sample 9's 32)|one_short.mod
+every sample missing plays, with one warning|0|2|(all 2,860 bytes of samples 1 to 9)|no_samples.mod
+bytes after the samples play, with one warning|0|2|has 1,000 bytes after its sample data|trailing2.mod
+an eight-channel layout signed M.K. is refused|1|1|but its .* bytes are exactly an eight-channel module's header, 1 pattern and samples|eight_as_four.mod
+a tempo command is said, with the length as written|0|2|not played as written: 1 tempo command (F20..FFF)|tempo.mod
+END
+check "modplay says how much shorter than written a song with a tempo command plays" \
+  'grep -q "^tessera-modplay: length 0:06.4 here, 0:15.0 as written: 2.3 times shorter" "$tmp/err"'
 "$modplay" --help >"$tmp/out"
 check "modplay --help says which effects play and which do not" 'grep -q "Played:" "$tmp/out" && grep -q "Ignored:" "$tmp/out" && grep -q "E6x pattern loop" "$tmp/out"'
 
