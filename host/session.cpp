@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/run.h"
+#include "shell/show.h"
 
 namespace host {
 

@@ -15,7 +15,8 @@
 #include "host/start_point.h"
 #include "host/wav_writer.h"
 #include "pc/pc.h"
-#include "shell/show.h"
+
+struct SceneChange;
 
 namespace host {
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/show.h"
+
 namespace host {
 
 StartGate::StartGate(pc::Pc& pc, const Options& options, Drawing drawing, std::function<void()> open)

@@ -10,7 +10,8 @@
 
 #include "host/options.h"
 #include "pc/pc.h"
-#include "shell/show.h"
+
+struct SceneChange;
 
 namespace host {
 

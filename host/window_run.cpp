@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host/run.h"
+#include "shell/show.h"
 
 namespace host {
 

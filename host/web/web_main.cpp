@@ -21,6 +21,7 @@
 #include "host/options.h"
 #include "host/run.h"
 #include "host/session.h"
+#include "shell/show.h"
 
 // ---- the page's side (page.js) ----
 
