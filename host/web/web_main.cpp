@@ -1,5 +1,5 @@
-// The show in a web page: the native host's run, with the page's canvas,
-// WebAudio and keys in place of the window, the sound device and the
+// The show in a web page: the native host's session, with the page's
+// canvas, WebAudio and keys in place of the window, the sound device and the
 // keyboard. The page (page.js) calls tessera_run with a command line; the
 // machine yields to the browser from its pacer, where the window's host
 // would wait on its thread.
