@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/keyboard.h"
+#include "host/run.h"
 
 namespace host {
-
-namespace {
-constexpr pc::Nanos kKeyHold = 100'000'000;
-}  // namespace
 
 void Presenter::start(Pacer& pacer) {
   std::lock_guard lock(mutex_);
@@ -57,8 +53,7 @@ void Presenter::run_event(pc::Nanos now) {
   }
   if (esc_) {
     esc_ = false;
-    machine_.keyboard.schedule(now, pc::Keyboard::kEscPress);
-    machine_.keyboard.schedule(now + kKeyHold, pc::Keyboard::kEscPress | pc::Keyboard::kReleaseBit);
+    host::press_esc(machine_, now);
   }
 }
 

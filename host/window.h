@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/scaler.h"
+#include "host/x11_probe.h"
 #include "vga/adapter/frame.h"
 
 union SDL_Event;
@@ -90,6 +91,7 @@ class Window {
   void* surface_ = nullptr;          // the window surface the scaler drew into
   std::vector<std::uint32_t> staging_;  // the picture, for a surface of another pixel format
   pc::Frame frame_;                  // the frame on screen
+  X11Watch x11_watch_;               // a window destroyed from outside ends the show
   bool paused_ = false;
   bool ended_ = false;               // ESC or a close request was sent
   int close_requests_ = 0;

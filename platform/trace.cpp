@@ -60,7 +60,6 @@ void append_value(std::string& line, const TraceValue& value) {
 }  // namespace
 
 void Trace::event(Nanos t, std::string_view name, std::initializer_list<TraceField> fields) {
-  if (observer) observer(t, name, fields);
   if (!out_) return;
   line_ = "{\"t_ns\":" + std::to_string(t) + ",\"event\":" + json_string(name);
   for (const auto& [key, value] : fields) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -31,10 +30,6 @@ class Trace {
   bool enabled() const { return out_ != nullptr; }
   void event(Nanos t, std::string_view name, std::initializer_list<TraceField> fields = {});
   void flush();
-
-  // Sees every event, whether or not the trace is written anywhere (the
-  // host follows the scenes through it).
-  std::function<void(Nanos t, std::string_view name, std::initializer_list<TraceField> fields)> observer;
 
  private:
   std::FILE* out_ = nullptr;

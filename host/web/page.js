@@ -7,6 +7,8 @@
 // Query parameters (all optional), as the native command line's options:
 //   start=SCENE  start-at=SECONDS  esc-at=SECONDS[,...]  no-card  env=NAME=VALUE
 //   pools=LOW,HIGH  verbose  trace (the trace on window.tessera.trace)
+//   wav (the card's output from the start point as a WAV file's bytes, on
+//   window.tessera.wav: sound without an audio device)
 // and for tests: headless (no sound, as fast as it goes, starts at once),
 //   snap=SECONDS[,...] (the frames on screen then, on window.tessera.snaps),
 //   stop-at=SECONDS or stop-at=SCENE (end the run there, with its frame).
@@ -15,6 +17,7 @@
   const kCardHz = 44100;
   const kMaxWaiting = 32;  // frames waiting to be shown; past that the oldest goes
   const kTracePath = '/trace.jsonl';
+  const kWavPath = '/card.wav';
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('picture');
@@ -25,16 +28,18 @@
   const message = $('message');
 
   // What tests read: the exit status once the run has ended, the snapped
-  // frames, the trace, the show's output lines, timings and sound figures.
+  // frames, the trace, the sound file, the show's output lines, timings and
+  // sound figures.
   const state = (window.tessera = {
-    ready: false, status: null, snaps: [], trace: null, log: [], firstFrameMs: null, runMs: null,
+    ready: false, status: null, snaps: [], trace: null, wav: null, log: [], firstFrameMs: null, runMs: null,
     sound: { state: 'none', sampleRate: 0, played: 0, written: 0, underruns: 0 },
   });
 
   // ---- the command line ----
   const repeatable = { 'esc-at': true, snap: true };
   const withValue = { start: 1, 'start-at': 1, 'esc-at': 1, env: 1, pools: 1, snap: 1, 'stop-at': 1 };
-  const flags = { 'no-card': 1, verbose: 1, headless: 1, trace: 1 };
+  const flags = { 'no-card': 1, verbose: 1, headless: 1, trace: 1, wav: 1 };
+  const paths = { trace: kTracePath, wav: kWavPath };
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
   function commandLine() {
@@ -42,7 +47,7 @@
     for (const [name, value] of params) {
       if (flags[name]) {
         args.push('--' + name);
-        if (name === 'trace') args.push(kTracePath);
+        if (paths[name]) args.push(paths[name]);
       } else if (withValue[name]) {
         for (const v of repeatable[name] ? value.split(',') : [value]) args.push('--' + name, v);
       } else {
@@ -199,12 +204,22 @@
     if (audio) await audio.context.resume();
     const status = await Module.ccall('tessera_run', 'number', ['string'], [args.join('\n')], { async: true });
     state.runMs = performance.now() - startedAt;
-    if (params.has('trace')) state.trace = Module.FS.readFile(kTracePath, { encoding: 'utf8' });
+    if (params.has('trace')) state.trace = readFile(kTracePath, { encoding: 'utf8' });
+    if (params.has('wav')) state.wav = readFile(kWavPath);
     if (audio) setTimeout(() => audio.context.close(), 500);
     // A failure says why, as the native program does on its error stream.
     message.textContent = status === 0 ? 'The show has ended.' : lastError || 'The show ended with status ' + status + '.';
     pauseButton.disabled = true;
     state.status = status;
+  }
+
+  // A file the run wrote, or null (a run that failed before writing it).
+  function readFile(path, options) {
+    try {
+      return Module.FS.readFile(path, options);
+    } catch (e) {
+      return null;
+    }
   }
 
   function setPaused(on) {

@@ -1,11 +1,12 @@
 // The web build in headless Chromium against the native build: the frames at
-// a moment of every scene and the trace's scene events are the same, the
-// sound flows at 44,100 frames a second after the start button, and ESC ends
-// the show. Needs build-web/page/ (scripts/web.sh --build-only) and the
+// a moment of every scene, the trace's scene events and the card's sound from
+// a start point are the same, the sound flows at 44,100 frames a second after
+// the start button, and ESC ends the show. Needs build-web/page/ (scripts/web.sh --build-only) and the
 // native program (build/tessera); TESSERA_PAGE and TESSERA_NATIVE override.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { createReadStream, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import os from 'node:os';
@@ -115,6 +116,33 @@ test('frames and scene events are the native build\'s, in every scene', { timeou
     }
     assert.equal(differing, 0, `${moment.name} at ${seconds[i]} s: pixels that differ`);
   });
+});
+
+test('the card\'s sound from a start point is the native build\'s, sample for sample', { timeout: 300_000 }, async () => {
+  // The first three seconds of the second scene, which has music; ESC ends
+  // the run soon after.
+  const scene = nativeScenes()[1];
+  const escAt = ((scene.start + 3500) / 1000).toFixed(3);
+  const spanBytes = 3 * 44100 * 4;  // 16-bit stereo after the 44-byte header
+  const nativeWav = path.join(work, 'native.wav');
+  execFileSync(native, ['--headless', '--start', scene.name, '--esc-at', escAt, '--wav', nativeWav],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  const expected = readFileSync(nativeWav).subarray(44, 44 + spanBytes);
+  const samples = new Int16Array(expected.buffer, expected.byteOffset, expected.length / 2);
+  assert.ok(samples.some((v) => Math.abs(v) > 4000), 'the span has sound to compare');
+
+  const page = await open(`?headless&wav&start=${scene.name}&esc-at=${escAt}`);
+  await page.waitForFunction(() => window.tessera.status !== null, null, { timeout: 240_000 });
+  const web = await page.evaluate(async (bytes) => {
+    const t = window.tessera;
+    const span = t.wav ? t.wav.subarray(44, 44 + bytes) : new Uint8Array();
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', span));
+    return { status: t.status, bytes: span.length, sha256: [...digest].map((b) => b.toString(16).padStart(2, '0')).join('') };
+  }, spanBytes);
+  await page.close();
+  assert.equal(web.status, 0);
+  assert.equal(web.bytes, spanBytes);
+  assert.equal(web.sha256, createHash('sha256').update(expected).digest('hex'), `3 s of sound from the start of ${scene.name}`);
 });
 
 test('after the start button the sound runs at 44,100 frames a second, and ESC ends the show', { timeout: 120_000 }, async () => {
