@@ -27,9 +27,6 @@ namespace {
 // Frames of the show's modes are this wide, border included.
 constexpr int kFrameWidth = 336;
 
-// Set by Ctrl-C during a recording: the run stops at the next frame.
-volatile std::sig_atomic_t g_interrupted = 0;
-
 int fail(const std::string& error, int status) {
   std::fprintf(stderr, "tessera: %s\n", error.c_str());
   return status;
@@ -46,14 +43,11 @@ std::unique_ptr<host::Progress> recording_progress(const host::Options& options)
 }
 
 // The recording gets the frames and the card's sound from the start point
-// on; Ctrl-C ends it at the next frame.
-void attach_recording(host::Session& session, host::VideoRecorder& recorder, const std::string& path) {
+// on.
+void attach_recording(host::Session& session, host::VideoRecorder& recorder) {
   session.on_start([&session, &recorder](pc::Nanos origin) { recorder.start(origin, session.pc().card == nullptr); });
   session.add_sound_sink(recorder);
-  session.add_frame_sink([&recorder, path](const pc::Frame& frame) {
-    if (g_interrupted) throw std::runtime_error("recording interrupted; '" + path + "' not written");
-    recorder.frame(frame);
-  });
+  session.add_frame_sink([&recorder](const pc::Frame& frame) { recorder.frame(frame); });
 }
 
 int run(int argc, char** argv) {
@@ -76,15 +70,17 @@ int run(int argc, char** argv) {
   const bool recording = options->record_path.has_value();
   const bool headless = options->headless || recording;
   std::signal(SIGPIPE, SIG_IGN);
-  if (recording) std::signal(SIGINT, [](int) { g_interrupted = 1; });
+  // Ctrl-C stops the machine at its next event; the files it leaves
+  // unfinished are removed on the way out.
+  std::signal(SIGINT, [](int) { host::Session::interrupt(); });
 
   host::Session session(*options, headless);
-  if (!session.open_trace(error)) return fail(error, host::kExitUsage);
+  if (!session.open_trace(error)) return fail(error, host::kExitOutput);
   std::unique_ptr<host::FrameRecorder> frames;
   if (options->frames_dir) {
     std::error_code ec;
     std::filesystem::create_directories(*options->frames_dir, ec);
-    if (ec) return fail("cannot make the folder '" + *options->frames_dir + "': " + ec.message(), host::kExitUsage);
+    if (ec) return fail("cannot make the folder '" + *options->frames_dir + "': " + ec.message(), host::kExitOutput);
     frames = std::make_unique<host::FrameRecorder>(*options->frames_dir, options->frames_every, options->raw);
     session.add_frame_sink([&frames](const pc::Frame& frame) { (*frames)(frame); });
   }
@@ -100,9 +96,9 @@ int run(int argc, char** argv) {
     if (isatty(STDERR_FILENO)) progress = recording_progress(*options);
     recorder = std::make_unique<host::VideoRecorder>();
     if (!recorder->open(*options->record_path, kFrameWidth, error)) return fail(error, host::kExitOutput);
-    attach_recording(session, *recorder, *options->record_path);
+    attach_recording(session, *recorder);
   }
-  if (!session.open_wav(error)) return fail(error, host::kExitUsage);
+  if (!session.open_wav(error)) return fail(error, host::kExitOutput);
   host::SnapShooter snaps(session.pc(), options->snaps, options->raw);
   // A snap before the start point needs the frames drawn there.
   if (!options->snaps.empty()) session.drawing = host::Drawing::always;
@@ -112,10 +108,18 @@ int run(int argc, char** argv) {
 
   int status = shown ? shown->run() : session.run();
   progress.reset();
-  if (!session.started()) return status;
-  session.finish_sound();
-  if (shown) shown->finish();
-  std::vector<std::string> problems = snaps.problems();
+  if (host::Session::interrupted()) throw pc::MachineInterrupted{};
+  std::vector<std::string> problems;
+  if (session.started()) {
+    session.finish_sound();
+    if (shown) shown->finish();
+  }
+  for (const std::string& p : session.finish_outputs()) problems.push_back(p);
+  if (!session.started()) {
+    for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
+    return problems.empty() ? status : host::kExitOutput;
+  }
+  for (const std::string& p : snaps.problems()) problems.push_back(p);
   if (frames && !frames->error().empty()) problems.push_back(frames->error());
   if (recorder) {
     if (recorder->finish(error)) {
@@ -137,6 +141,9 @@ int main(int argc, char** argv) {
   // one line and a failing status, never an abort.
   try {
     return run(argc, argv);
+  } catch (const pc::MachineInterrupted&) {
+    std::fprintf(stderr, "tessera: interrupted; unfinished files removed\n");
+    return host::kExitInterrupted;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "tessera: out of memory\n");
     return host::kExitFatal;

@@ -16,6 +16,8 @@ inline constexpr int kExitFatal = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitStalled = 3;
 inline constexpr int kExitOutput = 4;
+// Ctrl-C, as a shell reports a program ended by SIGINT.
+inline constexpr int kExitInterrupted = 130;
 
 // Headless runs stop with an error if the show has not ended by then.
 inline constexpr pc::Nanos kHeadlessTimeLimit = 20LL * 60 * pc::kNanosPerSecond;

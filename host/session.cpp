@@ -1,5 +1,9 @@
 #include "host/session.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "host/run.h"
@@ -7,32 +11,78 @@
 
 namespace host {
 
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+}  // namespace
+
 Session::Session(const Options& options, bool headless) : options_(options), pc_(pc_config(options)) {
   script_keys(pc_.machine, options_);
   if (headless) pc_.machine.time_limit = kHeadlessTimeLimit;
+  pc_.machine.stop_request = &g_interrupted;
 }
+
+Session::~Session() {
+  // Closed before the unfinished files are removed.
+  (void)machine().trace.close();
+  (void)wav_.finish();
+}
+
+void Session::interrupt() { g_interrupted = 1; }
+
+bool Session::interrupted() { return g_interrupted != 0; }
 
 bool Session::open_trace(std::string& error) {
   if (!options_.trace_path) return true;
   if (*options_.trace_path == "-") {
     machine().trace.open(stderr, false);
-  } else if (std::FILE* f = std::fopen(options_.trace_path->c_str(), "wb")) {
-    machine().trace.open(f, true);
-  } else {
-    error = "cannot write the trace to '" + *options_.trace_path + "'";
+    return true;
+  }
+  if (!trace_file_.stage(*options_.trace_path, error)) return false;
+  std::FILE* f = std::fopen(trace_file_.written().c_str(), "wb");
+  if (f == nullptr) {
+    error = write_error(*options_.trace_path, errno);
+    trace_file_.discard();
     return false;
   }
+  machine().trace.open(f, true);
   return true;
 }
 
 bool Session::open_wav(std::string& error) {
   if (!options_.wav_path) return true;
-  if (!wav_.open(*options_.wav_path)) {
-    error = "cannot write the sound to '" + *options_.wav_path + "'";
+  if (!wav_file_.stage(*options_.wav_path, error)) return false;
+  if (!wav_.open(wav_file_.written())) {
+    error = write_error(*options_.wav_path, errno);
+    wav_file_.discard();
     return false;
   }
   add_sound_sink(wav_);
   return true;
+}
+
+std::vector<std::string> Session::finish_outputs() {
+  std::vector<std::string> problems;
+  std::string error;
+  if (options_.trace_path) {
+    const std::string name = *options_.trace_path == "-" ? "standard error" : *options_.trace_path;
+    if (!machine().trace.close()) {
+      problems.push_back(write_error(name, machine().trace.error()));
+      trace_file_.discard();
+    } else if (!trace_file_.complete(error)) {
+      problems.push_back(error);
+    }
+  }
+  if (options_.wav_path) {
+    if (!wav_.finish()) {
+      problems.push_back(write_error(*options_.wav_path, wav_.error()));
+      wav_file_.discard();
+    } else if (!wav_file_.complete(error)) {
+      problems.push_back(error);
+    }
+  }
+  return problems;
 }
 
 void Session::add_frame_sink(std::function<void(const pc::Frame&)> sink) { frame_sinks_.push_back(std::move(sink)); }
@@ -48,6 +98,15 @@ void Session::on_scene(std::function<void(const SceneChange&)> observer) {
 int Session::run() {
   gate_.emplace(pc_, options_, drawing, [this] { open(); });
   const int status = run_show_on(pc_, [this](const SceneChange& change) { observe(change); });
+  if (status == kExitFatal) {
+    // The show's own line ends without a line break: on a terminal ours
+    // starts on a line of its own.
+    std::fflush(stdout);
+    if (isatty(STDOUT_FILENO) != 0) std::fputs("\n", stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "tessera: the show ran out of memory (pools %u KB and %u KB); try larger --pools\n",
+                 static_cast<unsigned>(options_.low_pool_kb), static_cast<unsigned>(options_.high_pool_kb));
+  }
   if (gate_->opened()) return status;
   std::fprintf(stderr, "tessera: %s\n", gate_->missed(scene_names()).c_str());
   return kExitUsage;

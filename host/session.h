@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/output_file.h"
 #include "host/start_point.h"
 #include "host/wav_writer.h"
 #include "pc/pc.h"
@@ -33,6 +34,8 @@ class Session : private pc::AudioSink {
   // The machine for `options`, its keys scripted; a `headless` run stops
   // with an error after kHeadlessTimeLimit of virtual time.
   Session(const Options& options, bool headless);
+  // Output files never completed (a failed or interrupted run) are removed.
+  ~Session() override;
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
@@ -41,9 +44,14 @@ class Session : private pc::AudioSink {
 
   // The files the options ask for: the trace ("-": standard error) and the
   // card's sound as WAV. False with a one-line `error` when one cannot be
-  // written.
+  // written (kExitOutput).
   bool open_trace(std::string& error);
   bool open_wav(std::string& error);
+
+  // Ctrl-C: the running session (any thread) stops at the machine's next
+  // event with pc::MachineInterrupted. Safe in a signal handler.
+  static void interrupt();
+  static bool interrupted();
 
   // ---- before run() ----
   Drawing drawing = Drawing::from_start;
@@ -69,6 +77,9 @@ class Session : private pc::AudioSink {
   // then to none, and completes the WAV file: without a card it is silence
   // as long as the run.
   void finish_sound();
+  // Completes the trace and the WAV file (after finish_sound()): one line
+  // per output that could not be written, naming the file and the reason.
+  std::vector<std::string> finish_outputs();
 
  private:
   void open();
@@ -79,6 +90,8 @@ class Session : private pc::AudioSink {
   Options options_;
   pc::Pc pc_;
   WavWriter wav_;
+  StagedOutput trace_file_;
+  StagedOutput wav_file_;
   std::optional<StartGate> gate_;
   std::vector<SceneStart> scenes_;
   std::vector<std::function<void(const pc::Frame&)>> frame_sinks_;

@@ -221,7 +221,7 @@ int web_run(const std::string& line) {
   host::Session session(*options, headless);
   if (!session.open_trace(error) || !session.open_wav(error)) {
     std::fprintf(stderr, "tessera: %s\n", error.c_str());
-    return host::kExitUsage;
+    return host::kExitOutput;
   }
   WebSnaps snaps(session.pc(), web->snaps);
   snaps.stop_at = web->stop_at;
@@ -247,14 +247,17 @@ int web_run(const std::string& line) {
   }
 
   int status = host::kExitOk;
+  bool stopped = false;
   try {
     status = session.run();
   } catch (const StopPoint&) {
-    session.machine().trace.flush();
-    return host::kExitOk;
+    stopped = true;
   }
-  if (!session.started()) return status;
-  session.finish_sound();
+  if (session.started() && !stopped) session.finish_sound();
+  const std::vector<std::string> problems = session.finish_outputs();
+  for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
+  if (!problems.empty()) return host::kExitOutput;
+  if (stopped || !session.started()) return status;
   if (web->stop_scene || web->stop_at) {
     std::fprintf(stderr, "tessera: the show ended at %.3f s, before its stop point\n", session.machine().now() / 1e9);
     return host::kExitUsage;
