@@ -3,6 +3,7 @@
 #include "host/output_file.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -80,8 +81,9 @@ bool write_png(const std::string& path, int width, int height, const std::uint32
   if (ok && std::fflush(file) != 0) failed_errno = errno, ok = false;
   if (std::fclose(file) != 0 && ok) failed_errno = errno, ok = false;
   if (ok) return true;
-  // No cut-off picture is left behind.
-  std::remove(path.c_str());
+  // No cut-off picture is left behind (a device stays).
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
   error = write_error(path, failed_errno);
   return false;
 }

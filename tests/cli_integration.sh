@@ -26,6 +26,9 @@ check "identical runs give identical traces" 'cmp -s "$tmp/a.jsonl" "$tmp/b.json
 status=$?
 check "memory failure exits 1" '[ $status -eq 1 ]'
 check "memory failure message without line break" '[ "$(cat "$tmp/out")" = "Couldn'"'"'t allocate memory for program!" ] && [ "$(tail -c 1 "$tmp/out" | od -An -c | tr -d " ")" = "!" ]'
+"$bin" --headless --no-card --pools 1,1 >/dev/null 2>"$tmp/err"
+check "memory failure says so in one line on standard error" \
+  '[ $(wc -l <"$tmp/err") -eq 1 ] && grep -q "ran out of memory (pools 1 KB and 1 KB); try larger --pools" "$tmp/err"'
 
 "$bin" --headless --frobnicate >/dev/null 2>"$tmp/err"
 status=$?
@@ -131,9 +134,6 @@ check "--wav writes 44,100 Hz 16-bit stereo" 'wav_ok "$tmp/card.wav"'
 check "--wav without a card writes a valid silent file" 'wav_ok "$tmp/silent.wav"'
 "$bin" --headless --pools 16,16 --wav "$tmp/fatal.wav" >/dev/null 2>&1
 check "--wav after a fatal end still writes a valid file" 'wav_ok "$tmp/fatal.wav"'
-"$bin" --headless --wav "$tmp/no/such/dir.wav" >/dev/null 2>"$tmp/err"
-status=$?
-check "--wav to an unwritable place exits 2 with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
 
 modplay="$(dirname "$bin")/tools/modplay/tessera-modplay"
 module="$(dirname "$bin")/assets/music/tessera.mod"
@@ -232,11 +232,48 @@ END
 status=$?
 check "modplay without a module is a usage error with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
 
-for option in --wav --trace; do
-  "$bin" --headless --no-card $option "$tmp" >/dev/null 2>"$tmp/err"
+# Outputs that cannot be written: (case, message, options, what must not be
+# left), status 4 and one line naming the file. A path under a regular file
+# is unwritable even for root; /dev/full is a full disk, also behind a
+# .png name.
+mkdir -p "$tmp/outdir" "$tmp/taken.png"
+echo file >"$tmp/plain"
+ln -sf /dev/full "$tmp/full.png"
+while IFS='|' read -r name expected options leftover; do
+  rm -f "$tmp"/out.*
+  # shellcheck disable=SC2086
+  expected=${expected//TMP/$tmp}
+  "$bin" --headless --no-card --esc-at 1 ${options//TMP/$tmp} >/dev/null 2>"$tmp/err"
   status=$?
-  check "a folder given to $option fails with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
-done
+  check "output failure: $name (status 4, one line, nothing left)" \
+    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q -- "$expected" "$tmp/err" &&
+     ! ls ${leftover//TMP/$tmp} >/dev/null 2>&1'
+done <<'END'
+wav to a full disk|cannot write '/dev/full': No space left on device|--wav /dev/full|TMP/out.*
+trace to a full disk|cannot write '/dev/full': No space left on device|--trace /dev/full|TMP/out.*
+wav under a file|cannot write 'TMP/plain/out.wav': Not a directory|--wav TMP/plain/out.wav|TMP/out.*
+trace under a file|cannot write 'TMP/plain/out.jsonl': Not a directory|--trace TMP/plain/out.jsonl|TMP/out.*
+wav to a folder|cannot write 'TMP/outdir': it is a folder|--wav TMP/outdir|TMP/outdir/*
+trace to a folder|cannot write 'TMP/outdir': it is a folder|--trace TMP/outdir|TMP/outdir/*
+snap to a folder|cannot write 'TMP/taken.png': Is a directory|--snap 0.5:TMP/taken.png|TMP/taken.png/*
+snap to a full disk|cannot write 'TMP/full.png': No space left on device|--snap 0.5:TMP/full.png|TMP/out.*
+frames under a file|cannot make the folder 'TMP/plain/frames'|--frames TMP/plain/frames|TMP/out.*
+END
+
+# Ctrl-C: status 130, one line, no unfinished file left.
+"$bin" --headless --wav "$tmp/out.wav" --trace "$tmp/out.jsonl" >/dev/null 2>"$tmp/err" &
+pid=$!
+sleep 0.3
+kill -INT $pid
+wait $pid
+status=$?
+check "Ctrl-C in a headless run: status 130, one line, no file left" \
+  '[ $status -eq 130 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && ! ls "$tmp"/out.* >/dev/null 2>&1'
+"$bin" --headless --no-card --wav "$tmp/out.wav" --trace "$tmp/out.jsonl" --esc-at 1 >/dev/null 2>&1
+check "complete outputs keep their names, no .partial beside them" \
+  'wav_ok "$tmp/out.wav" && [ -s "$tmp/out.jsonl" ] && [ "$(ls "$tmp"/out.* | wc -l)" -eq 2 ]'
+"$bin" --headless --no-card --wav /dev/stderr --esc-at 1 2>&1 >/dev/null | head -c 44 >"$tmp/head.bin"
+check "--wav to a pipe is written in place, its header once" '[ "$(head -c 4 "$tmp/head.bin")" = RIFF ]'
 
 [ $fail -eq 0 ] && echo "cli integration: all passed"
 exit $fail
