@@ -72,18 +72,7 @@ int run_in_window(pc::Pc& pc, host::Window& window, host::Presenter& presenter) 
     }
     presenter.finish();
   });
-  bool shown = false;
-  while (!presenter.finished()) {
-    if (!shown && presenter.started()) {
-      window.show();
-      shown = true;
-    }
-    if (auto frame = presenter.take_due()) window.present(std::move(*frame));
-    while (auto title = presenter.take_title()) window.set_title(*title);
-    // Events wake the window at once; otherwise it sleeps until the next
-    // frame is due (at least a millisecond).
-    window.poll_events(static_cast<int>(std::max<pc::Nanos>(presenter.time_to_next(), 1'000'000) / 1'000'000));
-  }
+  presenter.show_on(window);
   machine.join();
   if (failure) std::rethrow_exception(failure);
   return status;
@@ -225,10 +214,8 @@ int run(int argc, char** argv) {
     }
   }
   if (options->verbose && window) {
-    const host::Presenter::Stats stats = presenter->stats();
-    std::fprintf(stderr, "tessera: %d sound dropouts; %lld frames shown, %lld skipped, at most %.1f ms after their time\n",
-                 sound.underruns(), static_cast<long long>(stats.shown), static_cast<long long>(stats.skipped),
-                 stats.worst_lateness / 1e6);
+    std::fprintf(stderr, "tessera: %d sound dropouts; %s\n", sound.underruns(),
+                 host::Presenter::describe(presenter->stats()).c_str());
   }
   for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
   if (!problems.empty() && status == host::kExitOk) status = host::kExitOutput;
