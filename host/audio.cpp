@@ -181,7 +181,7 @@ void AudioOutput::pause(bool paused) {
     if (paused) {
       clock_->pause(monotonic_now());
     } else {
-      clock_->resume();
+      clock_->resume(monotonic_now());
     }
   }
   // Outside the lock: SDL waits for a callback in progress, which takes it.

@@ -22,10 +22,16 @@ void PresentationClock::took(pc::Nanos now, std::int64_t frames, std::int64_t so
 void PresentationClock::pause(pc::Nanos now) {
   position(now);
   paused_ = true;
-  anchor_count_ = 0;  // the device's old rhythm says nothing about when it plays again
+  // The device's old rhythm says nothing about when it plays again.
+  anchor_count_ = 0;
+  anchor_next_ = 0;
 }
 
-void PresentationClock::resume() { paused_ = false; }
+void PresentationClock::resume(pc::Nanos now) {
+  position(now);
+  paused_ = false;
+  resumed_ = true;
+}
 
 double PresentationClock::device_frame(pc::Nanos now) const {
   if (anchor_count_ == 0) return frame_;
@@ -36,8 +42,7 @@ double PresentationClock::device_frame(pc::Nanos now) const {
     const Anchor& a = anchors_[i];
     best = std::max(best, static_cast<double>(a.end) - latency_ + static_cast<double>(now - a.at) * rate_);
   }
-  // Past what it was given the device has nothing to play.
-  return std::min(best, static_cast<double>(taken_));
+  return best;
 }
 
 double PresentationClock::show_frames_at(double frame) const {
@@ -56,7 +61,10 @@ double PresentationClock::device_position(pc::Nanos now) const { return show_fra
 double PresentationClock::position(pc::Nanos now) {
   const double elapsed = static_cast<double>(std::max<pc::Nanos>(now - read_at_, 0)) * rate_;
   read_at_ = now;
-  if (!paused_ && anchor_count_ > 0) {
+  if (!paused_ && anchor_count_ == 0 && resumed_) {
+    // The device plays again but has not yet called: it plays what it holds.
+    frame_ = std::min(frame_ + elapsed, static_cast<double>(taken_));
+  } else if (!paused_ && anchor_count_ > 0) {
     const double target = device_frame(now);
     if (!read_) {
       frame_ = target;
@@ -72,6 +80,8 @@ double PresentationClock::position(pc::Nanos now) {
         const double most = kMaxCorrection * elapsed;
         frame_ = natural + std::clamp(gap, -most, most);
       }
+      // A stalled device plays what it was given, and no more.
+      frame_ = std::min(frame_, static_cast<double>(taken_));
     }
     read_ = true;
   }

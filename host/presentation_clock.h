@@ -34,10 +34,10 @@ class PresentationClock {
   // At `now` (ns of a monotonic clock) the device took `frames` more frames,
   // the first `sound` of them the show's and the rest silence (a dropout).
   void took(pc::Nanos now, std::int64_t frames, std::int64_t sound);
-  // The device stops at `now` (the clock stands) or plays on (the clock moves
-  // again from the device's next callback).
+  // The device stops at `now` (the clock stands) or plays on from `now` (the
+  // clock runs on by itself until the device's next callback anchors it).
   void pause(pc::Nanos now);
-  void resume();
+  void resume(pc::Nanos now);
 
   // Frames of the show's sound the speaker has played at `now` by the
   // device's own account: its recent callbacks extrapolated, unsmoothed.
@@ -73,6 +73,7 @@ class PresentationClock {
   std::size_t chunk_count_ = 0, chunk_next_ = 0;
   std::int64_t taken_ = 0, sound_taken_ = 0;
   bool paused_ = false;
+  bool resumed_ = false;  // playing on after a pause, no callback yet
   // The clock's last reading, in device frames, and when it was taken.
   bool read_ = false;
   pc::Nanos read_at_ = 0;
