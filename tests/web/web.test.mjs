@@ -131,7 +131,11 @@ test('a 200-line frame fills the picture with rows of even height (sharp-bilinea
   await page.setViewportSize({ width: 1280, height: 1000 });
   await page.goto(address + `?headless&stop-at=${moment}`);
   await page.waitForFunction(() => window.tessera && window.tessera.status !== null, null, { timeout: 300_000 });
-  const shot = PNG.sync.read(await page.locator('#picture').screenshot());
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('picture').getBoundingClientRect();
+    return { x: Math.round(r.left), y: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height) };
+  });
+  const shot = PNG.sync.read(await page.screenshot({ clip: box }));
   await page.close();
   assert.deepEqual([shot.width, shot.height], [1008, 756]);
 
