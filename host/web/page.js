@@ -128,7 +128,7 @@
     const reports = [];
     const onReport = (data) => {
       report.underruns = data.underruns;
-      reports.push({ played: data.played, at: data.at });
+      reports.push({ played: data.played, at: data.at, playing: data.playing });
       if (reports.length > 32) reports.shift();
     };
     let send;
@@ -147,7 +147,10 @@
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer;
         ring.fill(out.getChannelData(0), out.getChannelData(1));
-        onReport({ played: ring.played, at: Math.round(event.playbackTime * context.sampleRate) + out.length, underruns: ring.underruns });
+        onReport({
+          played: ring.played, at: Math.round(event.playbackTime * context.sampleRate) + out.length,
+          playing: ring.playing, underruns: ring.underruns,
+        });
       };
       node.connect(context.destination);
       send = (chunk) => ring.push(chunk);
@@ -156,15 +159,17 @@
     const smooth = new SmoothClock(context.sampleRate);
     let wasRunning = false;
     // Card frames heard when context frame `frame` plays: from the newest
-    // report before it, never past the next report or what was sent.
+    // report before it, never past the next report; past the newest, only
+    // while the ring plays (not while it primes or has run dry).
     function cardFrames(frame) {
       let i = reports.length - 1;
       while (i > 0 && reports[i].at > frame) --i;
       if (i < 0) return 0;
       const r = reports[i];
-      const next = i + 1 < reports.length ? reports[i + 1].played : clock.written;
-      return Math.max(0, Math.min(r.played + (frame - r.at) * step, next, clock.written));
+      const next = i + 1 < reports.length ? reports[i + 1].played : r.playing ? clock.written : r.played;
+      return Math.max(0, Math.min(r.played + (frame - r.at) * step, next));
     }
+    let heardBefore = 0;  // what the clock last said, in card frames
     // The device's word on what is heard now: its output timestamp, or where
     // the browser has none, the context's time less its latencies.
     function look(now) {
@@ -188,7 +193,9 @@
       heard(now) {
         state.sound.underruns = report.underruns;
         const running = look(now);
-        return cardFrames(smooth.read(now, running, context.currentTime * context.sampleRate));
+        // Reports that come in later can only tell of less played: never back.
+        heardBefore = Math.max(heardBefore, cardFrames(smooth.read(now, running, context.currentTime * context.sampleRate)));
+        return heardBefore;
       },
       // ... and by the device's own account.
       device(now) {
@@ -227,7 +234,7 @@
   function layout() {
     const full = document.fullscreenElement !== null;
     const dpr = window.devicePixelRatio || 1;
-    const bar = full ? 0 : $('bar').offsetHeight + 24;
+    const bar = full ? 0 : $('bar').offsetHeight + statsLine.offsetHeight + 24;
     const width = window.innerWidth * dpr;
     const height = (window.innerHeight - bar) * dpr;
     // The largest whole multiple of the 4:3 picture (336 x 252) that fits,
@@ -416,6 +423,7 @@
   $('fullscreen').addEventListener('click', fullscreen);
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
+  if (params.has('verbose')) statsLine.textContent = describeFrames(state.frames);  // its line is there from the start
   layout();
 
   let lastError = '';  // the program's last line on its error stream

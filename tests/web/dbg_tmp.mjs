@@ -1,0 +1,16 @@
+import { chromium } from 'playwright-core';
+import { createServer } from 'node:http';
+import { createReadStream, statSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+const pageDir = path.resolve('../../build-web/page');
+const server = createServer((q, r) => { const f = path.join(pageDir, new URL(q.url, 'http://x').pathname.replace(/\/$/, '/index.html')); if (!statSync(f, {throwIfNoEntry:false})?.isFile()) { r.writeHead(404).end(); return; } r.writeHead(200, {'Content-Type': f.endsWith('.js') ? 'text/javascript' : f.endsWith('.wasm') ? 'application/wasm' : 'text/html'}); createReadStream(f).pipe(r); });
+await new Promise((res) => server.listen(0, '127.0.0.1', res));
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox', '--disable-gpu', '--autoplay-policy=no-user-gesture-required'] });
+const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
+await page.goto(`http://127.0.0.1:${server.address().port}/?verbose&start-at=${process.argv[2] || 53}`);
+await page.waitForFunction(() => window.tessera.ready);
+await page.click('#start');
+await page.waitForTimeout(6000);
+const d = await page.evaluate(() => JSON.stringify({ f: window.tessera.frames, d: window.__dbg }));
+writeFileSync('/tmp/smooth/dbg.json', d);
+await browser.close(); server.close();
