@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +85,11 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   SDL_Window* window = SDL_CreateWindow("Tessera", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth,
                                         kBaseHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   const bool gpu = window != nullptr && probe_x11(window).gpu;
-  SDL_Renderer* renderer = gpu ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+  // With the display's vertical sync where it has one: frames are then shown
+  // in its rhythm.
+  SDL_Renderer* renderer =
+      gpu ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (renderer == nullptr && gpu) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer == nullptr && gpu) renderer = SDL_CreateRenderer(window, -1, 0);
   if (window == nullptr || (gpu && renderer == nullptr)) {
     error = std::string("cannot open a window (") + SDL_GetError() + "); try --headless";
@@ -107,7 +112,14 @@ std::unique_ptr<Window> Window::open(std::string& error) {
       initial_window_size(usable.w - left - right, usable.h - top - bottom, kBaseWidth, kBaseHeight);
   SDL_SetWindowSize(window, size.width, size.height);
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  return std::unique_ptr<Window>(new Window(window, renderer));
+  std::unique_ptr<Window> shown(new Window(window, renderer));
+  SDL_RendererInfo info;
+  SDL_DisplayMode mode;
+  if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+      SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 && mode.refresh_rate > 0) {
+    shown->refresh_period_ = pc::kNanosPerSecond / mode.refresh_rate;
+  }
+  return shown;
 }
 
 Window::Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer), x11_watch_(window) {}
@@ -204,6 +216,17 @@ void Window::draw_on_cpu(pc::Frame frame, bool everything) {
   } else if (!rects.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
+}
+
+void Window::wait_refresh() {
+  const auto before = std::chrono::steady_clock::now();
+  redraw();
+  // A driver that says it waits for the vertical sync and does not would
+  // have the presenter spin: after a few presents that did not wait, frames
+  // are shown at their own times instead.
+  const bool waited = std::chrono::steady_clock::now() - before >= std::chrono::nanoseconds(refresh_period_ / 4);
+  unsynced_ = waited ? 0 : unsynced_ + 1;
+  if (unsynced_ > 10) refresh_period_ = 0;
 }
 
 void Window::redraw() {

@@ -57,18 +57,7 @@ int WindowRun::run() {
     }
     presenter_.finish();
   });
-  bool shown = false;
-  while (!presenter_.finished()) {
-    if (!shown && presenter_.started()) {
-      window_.show();
-      shown = true;
-    }
-    if (auto frame = presenter_.take_due()) window_.present(std::move(*frame));
-    while (auto title = presenter_.take_title()) window_.set_title(*title);
-    // Events wake the window at once; otherwise it sleeps until the next
-    // frame is due (at least a millisecond).
-    window_.poll_events(static_cast<int>(std::max<pc::Nanos>(presenter_.time_to_next(), 1'000'000) / 1'000'000));
-  }
+  presenter_.show_on(window_);
   machine.join();
   if (failure) std::rethrow_exception(failure);
   return status;
@@ -77,10 +66,8 @@ int WindowRun::run() {
 void WindowRun::finish() {
   if (audio_) audio_->drain();
   if (!verbose_) return;
-  const Presenter::Stats stats = presenter_.stats();
-  std::fprintf(stderr, "tessera: %d sound dropouts; %lld frames shown, %lld skipped, at most %.1f ms after their time\n",
-               audio_ ? audio_->underruns() : 0, static_cast<long long>(stats.shown),
-               static_cast<long long>(stats.skipped), stats.worst_lateness / 1e6);
+  std::fprintf(stderr, "tessera: %d sound dropouts; %s\n", audio_ ? audio_->underruns() : 0,
+               Presenter::describe(presenter_.stats()).c_str());
 }
 
 }  // namespace host

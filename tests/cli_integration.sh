@@ -232,6 +232,13 @@ END
 status=$?
 check "modplay without a module is a usage error with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
 
+# Half a second in a window, on SDL's display-less and sound-less drivers: the
+# trace ends with what the window presented.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$bin" --start-at 12 --esc-at 12.5 --trace "$tmp/window.jsonl" >/dev/null 2>&1
+check "a window run's trace ends with the frames it presented" \
+  'tail -n 1 "$tmp/window.jsonl" | grep -q "\"event\":\"frames_presented\",\"shown\":[1-9][0-9]*,\"skipped\":"'
+
+
 # Outputs that cannot be written: (case, message, options, what must not be
 # left), status 4 and one line naming the file. A path under a regular file
 # is unwritable even for root; /dev/full is a full disk, also behind a

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -260,10 +261,14 @@ struct Session {
       watch.at_tick(*player);
       const pc::Nanos now = pc->machine.now();
       if (watch.started() && !was_started) {
+        song_start = now;
         sink.start_at(now);
         sink.end_after(o.seconds > 0 ? o.seconds : o.limit);
       }
       if (watch.ended() && o.seconds <= 0) sink.end_at(now);
+      if (keep_rows && watch.started() && (rows.empty() || rows.back().order != watch.order() || rows.back().row != watch.row())) {
+        rows.push_back({now, watch.order(), watch.row()});
+      }
     };
     start_module(*player, bytes.data(), bytes.size());
   }
@@ -274,8 +279,22 @@ struct Session {
   // Whether the song stopped at the limit rather than at its end.
   bool hit_limit(const Options& o) const { return o.seconds <= 0 && !watch.ended(); }
 
+  // The row heard `heard` after the song's first row began (kept only
+  // with keep_rows; earlier rows are let go).
+  struct RowAt {
+    pc::Nanos time;
+    int order, row;
+  };
+  RowAt row_heard(pc::Nanos heard) {
+    while (rows.size() > 1 && rows[1].time <= song_start + heard) rows.pop_front();
+    return rows.empty() ? RowAt{0, watch.order(), watch.row()} : rows.front();
+  }
+
   SongSink sink;
   SongWatch watch;
+  bool keep_rows = false;
+  pc::Nanos song_start = 0;  // virtual time of the song's first row
+  std::deque<RowAt> rows;    // the rows from the one heard on, with their virtual times
   std::unique_ptr<pc::Pc> pc;
   std::unique_ptr<Player> player;
 };
@@ -334,18 +353,21 @@ int play_device(const Options& o, const std::vector<std::uint8_t>& bytes, const 
   const Length length = song_length(o, bytes);
   const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
   Session s(o, bytes, audio);
+  s.keep_rows = true;
   host::AudioPacer pacer(audio);
   Terminal terminal;
   const bool show_status = isatty(STDERR_FILENO) != 0;
   bool paused = false, quit = false;
-  pc::Nanos start = -1;
   auto last_status = std::chrono::steady_clock::time_point{};
   const auto status = [&] {
     if (!show_status) return;
-    if (start < 0 && s.watch.started()) start = s.pc->machine.now();
+    // The device's sound begins with the song's first row: what it has
+    // played is how far into the song the listener is, and which row they hear.
     const bool all_heard = s.done() && audio.queued_frames() == 0;
-    const double heard = start < 0 ? 0 : all_heard ? length.seconds : std::max<double>(0, audio.heard_time() - start) / pc::kNanosPerSecond;
-    const SongPosition at{s.watch.order(), m.song_length, bytes[952 + s.watch.order()], s.watch.row()};
+    const pc::Nanos heard_ns = audio.heard_time();
+    const double heard = all_heard ? length.seconds : static_cast<double>(heard_ns) / pc::kNanosPerSecond;
+    const Session::RowAt row = s.row_heard(heard_ns);
+    const SongPosition at{row.order, m.song_length, bytes[952 + row.order], row.row};
     const std::string time = clock_text(std::min(heard, length.seconds)), total = clock_text(length.seconds) + (length.ended ? "" : "+");
     terminal.status(status_line(m.title, at, time, total, paused, Terminal::columns()));
   };
