@@ -64,7 +64,8 @@ if command -v Xvfb >/dev/null; then
     echo "| frames shown in a window, $1 | $(calc "%.1f" "100 * $shown / ($shown + $skipped + ($shown + $skipped == 0))") % ($shown of $((shown + skipped)); at most $(field most_skipped_in_a_row) skipped in a row; $(field late) late; picture and sound at most $(calc "%.1f" "$(field worst_gap_ns) / 1e6") ms apart) | $2 |"
   }
   before=$(server_ticks)
-  read -r w_wall w_user w_sys < <(window_run --esc-at "$span")
+  window_run --esc-at "$span" >"$tmp/window_time"  # not through a pipe: the summary must be written first
+  read -r w_wall w_user w_sys <"$tmp/window_time"
   after=$(server_ticks)
   share=$(calc "%.2f" "100 * ($w_user + $w_sys) / $w_wall")
   window="$share % of one core ($span s from the start, $(field shown) frames shown of $(($(field shown) + $(field skipped))); the show itself $emulation %)"
