@@ -2,8 +2,7 @@
 // drawing or sound output up to the start of the last scene.
 #include <benchmark/benchmark.h>
 
-#include "host/run.h"
-#include "host/start_point.h"
+#include "host/session.h"
 
 namespace {
 
@@ -14,15 +13,11 @@ void BM_ReachTheClosingScene(benchmark::State& state) {
   options.environment = {std::string("ULTRASND=") + host::kDefaultUltrasnd};
   options.start_scene = "closing";
   for (auto _ : state) {
-    pc::Pc pc(host::pc_config(options));
-    pc.machine.console_sink = [](std::string_view) {};
-    pc.vga->drawing = false;
-    host::StartGate gate(pc, options, [] { throw Reached{}; });
-    pc.machine.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> f) {
-      gate.observe(t, event, f);
-    };
+    host::Session session(options, false);
+    session.machine().console_sink = [](std::string_view) {};
+    session.on_start([](pc::Nanos) { throw Reached{}; });
     try {
-      host::run_show_on(pc);
+      session.run();
       state.SkipWithError("the show has no closing scene");
     } catch (const Reached&) {
     }

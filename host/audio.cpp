@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -22,8 +24,6 @@ struct SdlAudio {
   decltype(&SDL_GetError) get_error;
   decltype(&SDL_OpenAudioDevice) open_device;
   decltype(&SDL_CloseAudioDevice) close_device;
-  decltype(&SDL_QueueAudio) queue_audio;
-  decltype(&SDL_GetQueuedAudioSize) queued_audio_size;
   decltype(&SDL_PauseAudioDevice) pause_device;
 };
 
@@ -45,15 +45,19 @@ const SdlAudio* sdl_audio(std::string& error) {
     static SdlAudio table{};
     if (symbol(table.init_subsystem, "SDL_InitSubSystem") && symbol(table.quit_subsystem, "SDL_QuitSubSystem") &&
         symbol(table.get_error, "SDL_GetError") && symbol(table.open_device, "SDL_OpenAudioDevice") &&
-        symbol(table.close_device, "SDL_CloseAudioDevice") && symbol(table.queue_audio, "SDL_QueueAudio") &&
-        symbol(table.queued_audio_size, "SDL_GetQueuedAudioSize") && symbol(table.pause_device, "SDL_PauseAudioDevice")) {
+        symbol(table.close_device, "SDL_CloseAudioDevice") && symbol(table.pause_device, "SDL_PauseAudioDevice")) {
       return &table;
     }
-    failure = "SDL2 lacks the audio queue calls";
+    failure = "SDL2 lacks the audio device calls";
     return nullptr;
   }();
   if (loaded == nullptr) error = failure;
   return loaded;
+}
+
+// Now on the monotonic clock, in nanoseconds.
+pc::Nanos monotonic_now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // Sends standard error to /dev/null while it lives.
@@ -101,30 +105,59 @@ bool AudioOutput::open(pc::Nanos origin, std::string& error) {
   want.format = AUDIO_S16SYS;
   want.channels = 2;
   want.samples = kDeviceFrames;
+  want.callback = &AudioOutput::fill;
+  want.userdata = this;
   SDL_AudioSpec have{};
+  // No changes allowed: SDL converts whatever the device itself wants.
   device_ = sdl_->open_device(nullptr, 0, &want, &have, 0);
-  // The device plays a callback's worth while SDL holds the next: about two
-  // callbacks' worth lie between what left the queue and what is heard.
-  device_frames_ = 2 * have.samples;
   if (device_ == 0) {
     error = sdl_->get_error();
     sdl_->quit_subsystem(SDL_INIT_AUDIO);
     return false;
   }
+  // The device plays a callback's worth while SDL holds the next: about two
+  // callbacks' worth lie between what left the queue and what is heard.
+  std::lock_guard lock(mutex_);
+  clock_.emplace(pc::SoundCard::kOutputHz, 2 * static_cast<std::int64_t>(have.samples));
   return true;
+}
+
+void AudioOutput::fill(void* self, std::uint8_t* stream, int bytes) {
+  auto& out = *static_cast<AudioOutput*>(self);
+  const std::size_t wanted = static_cast<std::size_t>(bytes) / 4;
+  const pc::Nanos now = monotonic_now();
+  std::lock_guard lock(out.mutex_);
+  const std::size_t frames = std::min(wanted, (out.queue_.size() - out.read_) / 2);
+  std::memcpy(stream, out.queue_.data() + out.read_, frames * 4);
+  std::memset(stream + frames * 4, 0, (wanted - frames) * 4);
+  out.read_ += 2 * frames;
+  out.clock_->took(now, static_cast<std::int64_t>(wanted), static_cast<std::int64_t>(frames));
+  if (frames < wanted) out.starved_ = true;
 }
 
 void AudioOutput::write(const std::int16_t* frames, std::size_t count) {
   if (device_ == 0) return;  // never opened
-  // An empty queue while playing means the device has played silence.
-  if (started_ && !paused_ && queued_frames() == 0) {
+  // The device found the queue short, or finds it empty now, while
+  // playing: it has played, or is about to play, silence.
+  const bool starved = starved_.exchange(false);
+  if (started_ && !paused_ && (starved || queued_frames() == 0)) {
     ++underruns_;
     if (on_underrun) on_underrun(underruns_);
   }
-  sdl_->queue_audio(device_, frames, static_cast<std::uint32_t>(count * 4));
-  frames_written_ += static_cast<std::int64_t>(count);
+  std::size_t queued;
+  {
+    std::lock_guard lock(mutex_);
+    // What was played goes once it is half the queue, so the queue's memory
+    // stays as large as its lead.
+    if (read_ >= queue_.size() / 2) {
+      queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(read_));
+      read_ = 0;
+    }
+    queue_.insert(queue_.end(), frames, frames + 2 * count);
+    queued = (queue_.size() - read_) / 2;
+  }
   // Start playing once a little sound is queued, so the device never starts dry.
-  if (!started_ && queued_frames() >= kLatencyFrames / 2) {
+  if (!started_ && queued >= kLatencyFrames / 2) {
     started_ = true;
     if (!paused_) sdl_->pause_device(device_, 0);
   }
@@ -142,17 +175,37 @@ void AudioOutput::drain() {
 void AudioOutput::pause(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
-  if (device_ != 0 && started_) sdl_->pause_device(device_, paused ? 1 : 0);
+  if (device_ == 0) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (paused) {
+      clock_->pause(monotonic_now());
+    } else {
+      clock_->resume(monotonic_now());
+    }
+  }
+  // Outside the lock: SDL waits for a callback in progress, which takes it.
+  if (started_) sdl_->pause_device(device_, paused ? 1 : 0);
 }
 
 std::size_t AudioOutput::queued_frames() const {
-  return device_ == 0 ? 0 : sdl_->queued_audio_size(device_) / 4;
+  std::lock_guard lock(mutex_);
+  return (queue_.size() - read_) / 2;
+}
+
+pc::Nanos AudioOutput::virtual_time(double frames) const {
+  const double ns = std::max(frames, 0.0) * pc::kNanosPerSecond / pc::SoundCard::kOutputHz;
+  return origin_ + static_cast<pc::Nanos>(std::llround(ns));
 }
 
 pc::Nanos AudioOutput::heard_time() const {
-  // What the device has taken from the queue, less its own buffer, is heard.
-  const std::int64_t played = frames_written_.load() - static_cast<std::int64_t>(queued_frames()) - device_frames_;
-  return origin_ + pc::time_of_tick(std::max<std::int64_t>(played, 0), pc::SoundCard::kOutputHz);
+  std::lock_guard lock(mutex_);
+  return virtual_time(clock_ ? clock_->position(monotonic_now()) : 0);
+}
+
+pc::Nanos AudioOutput::device_time() const {
+  std::lock_guard lock(mutex_);
+  return virtual_time(clock_ ? clock_->device_position(monotonic_now()) : 0);
 }
 
 void AudioPacer::wait(pc::Nanos) {

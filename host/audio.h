@@ -1,16 +1,21 @@
-// Sound in the window: the card's output queued to the SDL2 audio device,
-// and a pacer that holds virtual time to what the device has played, so the
-// picture follows the sound without drift.
+// Sound in the window: the card's output queued for the SDL2 audio device,
+// which takes it a chunk at a time from its own thread, and a pacer that
+// holds virtual time to what the device has played, so the picture follows
+// the sound without drift.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "player/card/sound_card.h"
 #include "host/pacer.h"
+#include "host/presentation_clock.h"
 
 namespace host {
 
@@ -38,8 +43,11 @@ class AudioOutput : public pc::AudioSink {
   std::size_t queued_frames() const;
   // Whether the device has started playing.
   bool playing() const { return started_; }
-  // Virtual time of the sound the speaker plays now.
+  // Virtual time of the sound the speaker plays now, as a smooth clock
+  // (PresentationClock) that the picture follows.
   pc::Nanos heard_time() const;
+  // The same by the device's own account, unsmoothed.
+  pc::Nanos device_time() const;
   void pause(bool paused);
   // Waits until the queued sound has been played (a second at most).
   void drain();
@@ -51,14 +59,22 @@ class AudioOutput : public pc::AudioSink {
   std::function<void(int)> on_underrun;
 
  private:
+  // SDL's audio thread asks for `bytes` of sound.
+  static void fill(void* self, std::uint8_t* stream, int bytes);
+  pc::Nanos virtual_time(double frames) const;
+
   const SdlAudio* sdl_ = nullptr;  // SDL2's audio calls, once opened
   std::uint32_t device_ = 0;
-  int device_frames_ = kDeviceFrames;
   std::atomic<bool> started_ = false;
   std::atomic<bool> paused_ = false;
+  std::atomic<bool> starved_ = false;  // the device found the queue short
   pc::Nanos origin_ = 0;
-  std::atomic<std::int64_t> frames_written_ = 0;  // read by the window's thread
   int underruns_ = 0;
+  // The machine's thread writes, the device's takes, the window's reads the clock.
+  mutable std::mutex mutex_;
+  std::vector<std::int16_t> queue_;  // stereo samples; those before `read_` are played
+  std::size_t read_ = 0;
+  mutable std::optional<PresentationClock> clock_;
 };
 
 // Holds the machine until the device's queue has drained below the
@@ -68,6 +84,7 @@ class AudioPacer : public Pacer {
   explicit AudioPacer(AudioOutput& output) : output_(output) {}
   void wait(pc::Nanos now) override;
   pc::Nanos viewer_time() const override;
+  pc::Nanos sound_time() const override { return output_.device_time(); }
   void pause(bool paused) override { output_.pause(paused); }
 
  private:

@@ -1,8 +1,6 @@
-// tessera: the show on the virtual PC, in real time or headless.
+// tessera: the show on the virtual PC, in a window, headless or recorded.
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -11,75 +9,57 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/contact_sheet.h"
 #include "host/frame_output.h"
 #include "host/options.h"
-#include "host/presenter.h"
 #include "host/progress.h"
 #include "host/recorder.h"
 #include "host/run.h"
-#include "host/sound.h"
-#include "host/start_point.h"
+#include "host/scan.h"
+#include "host/session.h"
 #include "host/window.h"
+#include "host/window_run.h"
 
 namespace {
-
-using host::Progress;
 
 // Frames of the show's modes are this wide, border included.
 constexpr int kFrameWidth = 336;
 
-// Set by Ctrl-C during a recording: the run stops at the next frame.
-volatile std::sig_atomic_t g_interrupted = 0;
-
-// The machine runs on a thread of its own, held to the sound; this thread
-// shows its frames when they are due and handles the window.
-int run_in_window(pc::Pc& pc, host::Window& window, host::Presenter& presenter) {
-  int status = host::kExitOk;
-  std::exception_ptr failure;
-  std::thread machine([&] {
-    try {
-      status = host::run_show_on(pc);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    presenter.finish();
-  });
-  bool shown = false;
-  while (!presenter.finished()) {
-    if (!shown && presenter.started()) {
-      window.show();
-      shown = true;
-    }
-    if (auto frame = presenter.take_due()) window.present(std::move(*frame));
-    while (auto title = presenter.take_title()) window.set_title(*title);
-    // Events wake the window at once; otherwise it sleeps until the next
-    // frame is due (at least a millisecond).
-    window.poll_events(static_cast<int>(std::max<pc::Nanos>(presenter.time_to_next(), 1'000'000) / 1'000'000));
-  }
-  machine.join();
-  if (failure) std::rethrow_exception(failure);
+int fail(const std::string& error, int status) {
+  std::fprintf(stderr, "tessera: %s\n", error.c_str());
   return status;
+}
+
+// How far a recording has to go, from a first run without output.
+std::unique_ptr<host::Progress> recording_progress(const host::Options& options) {
+  const host::ShowScan scan = host::scan_show(options);
+  pc::Nanos from = options.start_at.value_or(0);
+  for (const host::SceneStart& s : scan.scenes) {
+    if (options.start_scene == s.name) from = s.time;
+  }
+  return std::make_unique<host::Progress>(from, scan.end);
+}
+
+// The recording gets the frames and the card's sound from the start point
+// on.
+void attach_recording(host::Session& session, host::VideoRecorder& recorder) {
+  session.on_start([&session, &recorder](pc::Nanos origin) { recorder.start(origin, session.pc().card == nullptr); });
+  session.add_sound_sink(recorder);
+  session.add_frame_sink([&recorder](const pc::Frame& frame) { recorder.frame(frame); });
 }
 
 int run(int argc, char** argv) {
   std::string error;
   const auto options = host::parse_options(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!options) {
-    std::fprintf(stderr, "tessera: %s\n", error.c_str());
-    return host::kExitUsage;
-  }
+  if (!options) return fail(error, host::kExitUsage);
   if (options->help) {
     std::fputs(host::usage().c_str(), stdout);
     return host::kExitOk;
   }
   if (options->contact_sheet) {
-    if (host::write_contact_sheet(*options->contact_sheet, error)) return host::kExitOk;
-    std::fprintf(stderr, "tessera: %s\n", error.c_str());
-    return host::kExitOutput;
+    return host::write_contact_sheet(*options->contact_sheet, error) ? host::kExitOk : fail(error, host::kExitOutput);
   }
   if (options->list_scenes) {
     const host::ShowScan scan = host::scan_show(*options);
@@ -90,121 +70,64 @@ int run(int argc, char** argv) {
   const bool recording = options->record_path.has_value();
   const bool headless = options->headless || recording;
   std::signal(SIGPIPE, SIG_IGN);
-  if (recording) std::signal(SIGINT, [](int) { g_interrupted = 1; });
+  // Ctrl-C stops the machine at its next event; the files it leaves
+  // unfinished are removed on the way out.
+  std::signal(SIGINT, [](int) { host::Session::interrupt(); });
 
-  pc::Pc pc(host::pc_config(*options));
-  pc::Machine& machine = pc.machine;
-  if (options->trace_path) {
-    if (*options->trace_path == "-") {
-      machine.trace.open(stderr, false);
-    } else if (std::FILE* f = std::fopen(options->trace_path->c_str(), "wb")) {
-      machine.trace.open(f, true);
-    } else {
-      std::fprintf(stderr, "tessera: cannot write the trace to '%s'\n", options->trace_path->c_str());
-      return host::kExitUsage;
-    }
-  }
-  host::script_keys(machine, *options);
-  if (headless) machine.time_limit = host::kHeadlessTimeLimit;
-
+  host::Session session(*options, headless);
+  if (!session.open_trace(error)) return fail(error, host::kExitOutput);
   std::unique_ptr<host::FrameRecorder> frames;
   if (options->frames_dir) {
     std::error_code ec;
     std::filesystem::create_directories(*options->frames_dir, ec);
-    if (ec) {
-      std::fprintf(stderr, "tessera: cannot make the folder '%s': %s\n", options->frames_dir->c_str(), ec.message().c_str());
-      return host::kExitUsage;
-    }
+    if (ec) return fail("cannot make the folder '" + *options->frames_dir + "': " + ec.message(), host::kExitOutput);
     frames = std::make_unique<host::FrameRecorder>(*options->frames_dir, options->frames_every, options->raw);
+    session.add_frame_sink([&frames](const pc::Frame& frame) { (*frames)(frame); });
   }
   std::unique_ptr<host::Window> window;
   if (!headless) {
     window = host::Window::open(error);
-    if (!window) {
-      std::fprintf(stderr, "tessera: %s\n", error.c_str());
-      return host::kExitUsage;
-    }
+    if (!window) return fail(error, host::kExitUsage);
     window->raw_screenshots = options->raw;
   }
   std::unique_ptr<host::VideoRecorder> recorder;
-  std::unique_ptr<Progress> progress;
+  std::unique_ptr<host::Progress> progress;
   if (recording) {
-    // On a terminal, a first run without output tells how far there is to go.
-    if (isatty(STDERR_FILENO)) {
-      const host::ShowScan scan = host::scan_show(*options);
-      pc::Nanos from = options->start_at.value_or(0);
-      for (const host::SceneStart& s : scan.scenes) {
-        if (options->start_scene == s.name) from = s.time;
-      }
-      progress = std::make_unique<Progress>(from, scan.end);
-    }
+    if (isatty(STDERR_FILENO)) progress = recording_progress(*options);
     recorder = std::make_unique<host::VideoRecorder>();
-    if (!recorder->open(*options->record_path, kFrameWidth, error)) {
-      std::fprintf(stderr, "tessera: %s\n", error.c_str());
-      return host::kExitOutput;
-    }
+    if (!recorder->open(*options->record_path, kFrameWidth, error)) return fail(error, host::kExitOutput);
+    attach_recording(session, *recorder);
   }
-  host::SoundSession sound;
-  if (!sound.open(*options, recorder.get(), error)) {
-    std::fprintf(stderr, "tessera: %s\n", error.c_str());
-    return host::kExitUsage;
-  }
+  if (!session.open_wav(error)) return fail(error, host::kExitOutput);
+  host::SnapShooter snaps(session.pc(), options->snaps, options->raw);
+  // A snap before the start point needs the frames drawn there.
+  if (!options->snaps.empty()) session.drawing = host::Drawing::always;
+  if (progress) session.add_frame_sink([&progress](const pc::Frame& frame) { progress->update(frame.time); });
+  std::unique_ptr<host::WindowRun> shown;
+  if (window) shown = std::make_unique<host::WindowRun>(session, *window, options->verbose);
 
-  host::SnapShooter snaps(pc, options->snaps, options->raw);
-  // Up to a start point nothing is drawn, unless a snap may need a frame.
-  if ((options->start_scene || options->start_at) && options->snaps.empty()) pc.vga->drawing = false;
-
-  host::SceneLog seen;
-  std::unique_ptr<host::Presenter> presenter;
-  if (window) {
-    presenter = std::make_unique<host::Presenter>(machine);
-    window->on_esc = [&] { presenter->press_esc(); };
-    window->on_pause = [&](bool paused) { presenter->set_paused(paused); };
-    window->on_step = [&] { presenter->step(); };
-  }
-  host::StartGate gate(pc, *options, [&] {
-    sound.start(pc, *options, window != nullptr);
-    if (recorder) recorder->start(machine.now(), pc.card == nullptr);
-    if (presenter) presenter->start(*sound.pacer());
-  });
-  machine.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> fields) {
-    seen.observe(t, event, fields);
-    gate.observe(t, event, fields);
-    if (presenter && event == "scene_start") presenter->title_at(t, seen.scenes().back().name);
-  };
-  pc.vga->frame_sink = [&](const pc::Frame& frame) {
-    if (!gate.shows(frame)) return;
-    if (frames) (*frames)(frame);
-    if (recorder) {
-      if (g_interrupted) throw std::runtime_error("recording interrupted; '" + *options->record_path + "' not written");
-      recorder->frame(frame);
-    }
-    if (progress) progress->update(frame.time);
-    if (presenter) presenter->submit(frame);
-  };
-
-  int status = window ? run_in_window(pc, *window, *presenter) : host::run_show_on(pc);
+  int status = shown ? shown->run() : session.run();
   progress.reset();
-  if (!gate.opened()) {
-    std::fprintf(stderr, "tessera: %s\n", gate.missed(seen).c_str());
-    return host::kExitUsage;
+  if (host::Session::interrupted()) throw pc::MachineInterrupted{};
+  std::vector<std::string> problems;
+  if (session.started()) {
+    session.finish_sound();
+    if (shown) shown->finish();
   }
-  sound.finish(pc);
-  std::vector<std::string> problems = snaps.problems();
+  for (const std::string& p : session.finish_outputs()) problems.push_back(p);
+  if (!session.started()) {
+    for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
+    return problems.empty() ? status : host::kExitOutput;
+  }
+  for (const std::string& p : snaps.problems()) problems.push_back(p);
   if (frames && !frames->error().empty()) problems.push_back(frames->error());
   if (recorder) {
     if (recorder->finish(error)) {
       std::fprintf(stderr, "tessera: recorded %s: %lld frames, %.3f s\n", options->record_path->c_str(),
-                   static_cast<long long>(recorder->frames_written()), (machine.now() - gate.origin()) / 1e9);
+                   static_cast<long long>(recorder->frames_written()), (session.machine().now() - session.origin()) / 1e9);
     } else {
       problems.push_back(error);
     }
-  }
-  if (options->verbose && window) {
-    const host::Presenter::Stats stats = presenter->stats();
-    std::fprintf(stderr, "tessera: %d sound dropouts; %lld frames shown, %lld skipped, at most %.1f ms after their time\n",
-                 sound.underruns(), static_cast<long long>(stats.shown), static_cast<long long>(stats.skipped),
-                 stats.worst_lateness / 1e6);
   }
   for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
   if (!problems.empty() && status == host::kExitOk) status = host::kExitOutput;
@@ -218,6 +141,9 @@ int main(int argc, char** argv) {
   // one line and a failing status, never an abort.
   try {
     return run(argc, argv);
+  } catch (const pc::MachineInterrupted&) {
+    std::fprintf(stderr, "tessera: interrupted; unfinished files removed\n");
+    return host::kExitInterrupted;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "tessera: out of memory\n");
     return host::kExitFatal;

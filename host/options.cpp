@@ -1,22 +1,47 @@
 #include "host/options.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
+
+#include "show/sequence.h"
 
 namespace host {
 
 namespace {
 
+constexpr double kLongestSeconds = 86400;
+
+// Plain decimal seconds: digits with at most one point ("12", "63.5", ".5"),
+// no sign, exponent or hexadecimal.
 bool parse_seconds(const std::string& text, pc::Nanos& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const double seconds = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || errno != 0 || !std::isfinite(seconds) || seconds < 0 || seconds > 86400) return false;
+  const auto point = text.find('.');
+  const std::string digits = point == std::string::npos ? text : text.substr(0, point) + text.substr(point + 1);
+  if (digits.empty() || digits.size() > 15 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+  const double seconds = std::strtod(text.c_str(), nullptr);
+  if (seconds > kLongestSeconds) return false;
   out = static_cast<pc::Nanos>(std::llround(seconds * 1e9));
   return true;
+}
+
+// The one-line complaint about seconds that are not plain decimal or too many.
+std::string seconds_error(const std::string& option, const std::string& text) {
+  return option + " needs plain decimal seconds from 0 to 86400 (like 63.5), not '" + text + "'";
+}
+
+bool is_png_name(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+}
+
+// Options that may be given more than once; every other one only once.
+bool repeatable(const std::string& option) { return option == "--snap" || option == "--esc-at" || option == "--env"; }
+
+std::string scene_list() {
+  std::string names;
+  for (const char* n : SceneNames) names += (names.empty() ? "" : ", ") + std::string(n);
+  return names;
 }
 
 bool parse_kb(const std::string& text, std::uint32_t& out) {
@@ -35,7 +60,7 @@ bool parse_snap(const std::string& text, Snap& out) {
   const auto colon = text.find(':');
   if (colon == std::string::npos || colon + 1 >= text.size()) return false;
   out.path = text.substr(colon + 1);
-  return parse_seconds(text.substr(0, colon), out.at);
+  return parse_seconds(text.substr(0, colon), out.at) && is_png_name(out.path);
 }
 
 bool parse_every(const std::string& text, int& out) {
@@ -90,6 +115,12 @@ std::string refused_combination(const Options& o, const std::vector<std::string>
   if (o.record_path && !has_suffix(*o.record_path, ".mp4") && !has_suffix(*o.record_path, ".mkv")) {
     return "--record needs a FILE.mp4 or FILE.mkv, not '" + *o.record_path + "'";
   }
+  if (o.contact_sheet && !is_png_name(*o.contact_sheet)) {
+    return "--contact-sheet writes PNG: the file name must end in .png, not '" + *o.contact_sheet + "'";
+  }
+  if (o.start_scene && std::none_of(SceneNames.begin(), SceneNames.end(), [&](const char* n) { return *o.start_scene == n; })) {
+    return "--start knows no scene '" + *o.start_scene + "' (the scenes: " + scene_list() + ")";
+  }
   return {};
 }
 
@@ -113,11 +144,16 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       std::string text;
       if (!value(text)) return false;
       if (parse_seconds(text, out)) return true;
-      error = a + " needs a number of seconds, not '" + text + "'";
+      error = seconds_error(a, text);
       return false;
     };
     std::string v;
-    given.push_back(a);
+    const std::string name = a == "-v" ? "--verbose" : a == "-h" ? "--help" : a;
+    if (!repeatable(name) && std::find(given.begin(), given.end(), name) != given.end()) {
+      error = name + " is given twice; give it once (only --snap, --esc-at and --env may repeat)";
+      return std::nullopt;
+    }
+    given.push_back(name);
     if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--headless") {
@@ -151,7 +187,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       if (!value(v)) return std::nullopt;
       Snap snap;
       if (!parse_snap(v, snap)) {
-        error = "--snap needs SECONDS:FILE.png, not '" + v + "'";
+        error = "--snap needs SECONDS:FILE.png (plain decimal seconds, a name ending in .png), not '" + v + "'";
         return std::nullopt;
       }
       o.snaps.push_back(snap);
@@ -171,7 +207,6 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
       o.raw = true;
     } else if (a == "--verbose" || a == "-v") {
       o.verbose = true;
-      given.back() = "--verbose";
     } else if (a == "--list-scenes") {
       o.list_scenes = true;
     } else if (a == "--start") {
@@ -240,6 +275,9 @@ The machine:
                          (repeatable; default ULTRASND=220,1,1,11,7)
   --pools LOW_KB,HIGH_KB sizes of the two memory pools (default 400,16384)
   -h, --help             show this help
+
+SECONDS are plain decimal seconds of virtual time (12, 63.5). Only --snap,
+--esc-at and --env may be given more than once.
 
 Keys in the window:
   Esc, close button      end the show

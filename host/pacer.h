@@ -16,8 +16,11 @@ class Pacer {
   virtual ~Pacer() = default;
   // Returns when the machine may run on at virtual time `now`.
   virtual void wait(pc::Nanos now) = 0;
-  // The virtual time the viewer sees and hears now.
+  // The virtual time the viewer sees and hears now, a clock that moves smoothly.
   virtual pc::Nanos viewer_time() const = 0;
+  // The virtual time of the sound heard now by the sound device's own
+  // account, against which the picture's distance from the sound is told.
+  virtual pc::Nanos sound_time() const { return viewer_time(); }
   virtual void pause(bool paused) = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "host/png.h"
 
+#include "host/output_file.h"
+
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cmath>
@@ -13,40 +16,30 @@ namespace host {
 
 namespace {
 
-struct File {
-  std::FILE* f;
-  ~File() {
-    if (f != nullptr) std::fclose(f);
-  }
-};
-
-}  // namespace
-
-double pixel_aspect(const pc::Frame& frame) {
-  return (static_cast<double>(frame.width) * 3.0) / (static_cast<double>(frame.height) * 4.0);
+// libpng's complaints end our write with one line of our own; its own
+// printing is silenced.
+void on_png_error(png_structp png, png_const_charp /*message*/) {
+  auto* failed_errno = static_cast<int*>(png_get_error_ptr(png));
+  *failed_errno = errno != 0 ? errno : EIO;
+  png_longjmp(png, 1);
 }
+void on_png_warning(png_structp /*png*/, png_const_charp /*message*/) {}
 
-bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels, double aspect,
-               std::string& error) {
-  File file{std::fopen(path.c_str(), "wb")};
-  if (file.f == nullptr) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool encode_png(std::FILE* file, int width, int height, const std::uint32_t* pixels, double aspect,
+                int& failed_errno) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failed_errno, on_png_error, on_png_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_write_struct(&png, nullptr);
-    error = "out of memory writing '" + path + "'";
+    failed_errno = ENOMEM;
     return false;
   }
   std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write '" + path + "'";
     return false;
   }
-  png_init_io(png, file.f);
+  png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   // The pixel aspect as a ratio of pixels per unit (no unit).
@@ -67,11 +60,32 @@ bool write_png(const std::string& path, int width, int height, const std::uint32
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.f) != 0) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
+  return true;
+}
+
+}  // namespace
+
+double pixel_aspect(const pc::Frame& frame) {
+  return (static_cast<double>(frame.width) * 3.0) / (static_cast<double>(frame.height) * 4.0);
+}
+
+bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels, double aspect,
+               std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = write_error(path, errno);
     return false;
   }
-  return true;
+  int failed_errno = 0;
+  bool ok = encode_png(file, width, height, pixels, aspect, failed_errno);
+  if (ok && std::fflush(file) != 0) failed_errno = errno, ok = false;
+  if (std::fclose(file) != 0 && ok) failed_errno = errno, ok = false;
+  if (ok) return true;
+  // No cut-off picture is left behind (a device stays).
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
+  error = write_error(path, failed_errno);
+  return false;
 }
 
 Picture picture_4x3(const pc::Frame& frame) {

@@ -1,7 +1,6 @@
 #include "host/recorder.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -15,13 +14,11 @@ bool VideoRecorder::open(const std::string& path, int frame_width, std::string& 
 
 bool VideoRecorder::open(const std::string& path, std::unique_ptr<Encoder> encoder, std::string& error) {
   path_ = path;
-  partial_ = path + ".partial";
-  if (!encoder->open_codecs(error)) return false;
+  if (!encoder->open_codecs(error) || !file_.stage(path, error)) return false;
   std::string why;
-  if (!encoder->create(partial_, why)) {
+  if (!encoder->create(file_.written(), why)) {
     error = "cannot write '" + path_ + "': " + why;
-    std::error_code ec;
-    std::filesystem::remove(partial_, ec);
+    file_.discard();
     return false;
   }
   encoder_ = std::move(encoder);
@@ -79,22 +76,16 @@ bool VideoRecorder::finish(std::string& error) {
   std::string why = failure_;
   const bool encoded = why.empty() && encoder_->finish(end, why);
   encoder_.reset();
-  std::error_code ec;
-  if (encoded) {
-    std::filesystem::rename(partial_, path_, ec);
-    if (!ec) return true;
-    why = ec.message();
-  }
+  if (encoded) return file_.complete(error);
   error = "cannot write '" + path_ + "': " + why;
-  std::filesystem::remove(partial_, ec);
+  file_.discard();
   return false;
 }
 
 void VideoRecorder::abandon() {
   if (!encoder_) return;
   encoder_.reset();
-  std::error_code ec;
-  std::filesystem::remove(partial_, ec);
+  file_.discard();
 }
 
 }  // namespace host

@@ -2,7 +2,7 @@
 // card's sound go straight to libavcodec's encoders (host/encoder.h): H.264
 // and AAC in MP4 to share, or FFV1 and PCM in Matroska (a .mkv file) as an
 // exact archival capture. The file appears under its name only when it is
-// complete; until then it is `path`.partial.
+// complete; until then it is `path`.partial (host/output_file.h).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/encoder.h"
+#include "host/output_file.h"
 #include "player/card/sound_card.h"
 #include "vga/adapter/frame.h"
 
@@ -46,7 +47,7 @@ class VideoRecorder : public pc::AudioSink {
   void fail(const std::string& why);
 
   std::string path_;
-  std::string partial_;
+  StagedOutput file_;
   std::unique_ptr<Encoder> encoder_;
   pc::Nanos origin_ = 0;
   bool started_ = false;

@@ -1,9 +1,8 @@
 #include "host/run.h"
 
 #include <cstdio>
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "platform/keyboard.h"
 #include "shell/show.h"
@@ -48,11 +47,13 @@ pc::PcConfig pc_config(const Options& options) {
   return config;
 }
 
+void press_esc(pc::Machine& m, pc::Nanos t) {
+  m.keyboard.schedule(t, pc::Keyboard::kEscPress);
+  m.keyboard.schedule(t + kKeyHold, pc::Keyboard::kEscPress | pc::Keyboard::kReleaseBit);
+}
+
 void script_keys(pc::Machine& m, const Options& options) {
-  for (const pc::Nanos t : options.esc_at) {
-    m.keyboard.schedule(t, pc::Keyboard::kEscPress);
-    m.keyboard.schedule(t + kKeyHold, pc::Keyboard::kEscPress | pc::Keyboard::kReleaseBit);
-  }
+  for (const pc::Nanos t : options.esc_at) press_esc(m, t);
 }
 
 int run_show_on(pc::Pc& pc, std::function<void(const SceneChange&)> scene_observer) {

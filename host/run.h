@@ -16,11 +16,17 @@ inline constexpr int kExitFatal = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitStalled = 3;
 inline constexpr int kExitOutput = 4;
+// Ctrl-C, as a shell reports a program ended by SIGINT.
+inline constexpr int kExitInterrupted = 130;
 
 // Headless runs stop with an error if the show has not ended by then.
 inline constexpr pc::Nanos kHeadlessTimeLimit = 20LL * 60 * pc::kNanosPerSecond;
 
 pc::PcConfig pc_config(const Options& options);
+
+// Presses ESC at virtual time `t` and releases it 100 ms later: the one way
+// the host, its scripts, the window and the web page end a show.
+void press_esc(pc::Machine& m, pc::Nanos t);
 
 // Schedules the key presses the options script (ESC and its release).
 void script_keys(pc::Machine& m, const Options& options);

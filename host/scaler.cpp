@@ -25,6 +25,25 @@ __attribute__((target_clones("avx2", "default"))) void mix_rows(const std::uint3
   for (int i = 0; i < 4 * count; ++i) o[i] = static_cast<std::uint8_t>((a[i] * v + b[i] * w) >> 8);
 }
 
+// Each of `count` pixels `times` times over; a fixed count the compiler can
+// turn into whole-register shuffles.
+template <int times>
+void widen(const std::uint32_t* source, std::uint32_t* out, int count) {
+  for (int x = 0; x < count; ++x)
+    for (int k = 0; k < times; ++k) out[x * times + k] = source[x];
+}
+
+void widen_any(const std::uint32_t* source, std::uint32_t* out, int count, int times) {
+  switch (times) {
+    case 2: return widen<2>(source, out, count);
+    case 3: return widen<3>(source, out, count);
+    case 4: return widen<4>(source, out, count);
+    default:
+      for (int x = 0; x < count; ++x)
+        for (int k = 0; k < times; ++k) *out++ = source[x];
+  }
+}
+
 }  // namespace
 
 std::vector<Scaler::Tap> Scaler::taps(int out, int source, int scale) {
@@ -76,8 +95,7 @@ const std::vector<RowRun>& Scaler::draw(const pc::Frame& frame, const pc::Frame*
     if (!changed_[y]) continue;
     std::uint32_t* wide = widened_.data() + static_cast<std::size_t>(y) * width_;
     if (whole_columns_ > 0) {
-      for (int x = 0; x < frame_width_; ++x)
-        for (int k = 0; k < whole_columns_; ++k) *wide++ = source[x];
+      widen_any(source, wide, frame_width_, whole_columns_);
       continue;
     }
     for (int x = 0; x < width_; ++x) {

@@ -1,6 +1,7 @@
 #include "host/wav_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -27,11 +28,18 @@ bool WavWriter::open(const std::string& path) {
   finish();
   file_ = std::fopen(path.c_str(), "wb");
   frames_ = 0;
+  error_ = 0;
   if (file_ == nullptr) return false;
+  // A pipe keeps its first header: the lengths stay unknown (zero).
+  seekable_ = std::fseek(file_, 0, SEEK_SET) == 0;
   buffer_.resize(kBufferBytes);
   std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
   write_header();
   return true;
+}
+
+void WavWriter::check(bool ok) {
+  if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
 }
 
 void WavWriter::write_header() {
@@ -49,15 +57,15 @@ void WavWriter::write_header() {
   put16(&h[34], 16);
   std::copy_n("data", 4, h.begin() + 36);
   put32(&h[40], data_bytes);
-  std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(h.data(), 1, h.size(), file_);
-  std::fseek(file_, 0, SEEK_END);
+  if (seekable_) check(std::fseek(file_, 0, SEEK_SET) == 0);
+  if (error_ == 0) check(std::fwrite(h.data(), 1, h.size(), file_) == h.size());
+  if (seekable_) check(std::fseek(file_, 0, SEEK_END) == 0);
 }
 
 void WavWriter::write(const std::int16_t* frames, std::size_t count) {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr || error_ != 0) return;
   // WAV is little-endian, as is every machine this builds for.
-  std::fwrite(frames, 4, count, file_);
+  check(std::fwrite(frames, 4, count, file_) == count);
   frames_ += count;
 }
 
@@ -71,12 +79,12 @@ void WavWriter::write_silence(std::size_t count) {
 }
 
 bool WavWriter::finish() {
-  if (file_ == nullptr) return true;
-  write_header();
-  const bool written = std::ferror(file_) == 0;
-  const bool closed = std::fclose(file_) == 0;
+  if (file_ == nullptr) return error_ == 0;
+  if (seekable_ && error_ == 0) write_header();
+  check(std::fflush(file_) == 0);
+  check(std::fclose(file_) == 0);
   file_ = nullptr;
-  return written && closed;
+  return error_ == 0;
 }
 
 }  // namespace host

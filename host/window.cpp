@@ -1,11 +1,9 @@
 #include "host/window.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,61 +17,6 @@ namespace {
 
 constexpr int kBaseWidth = 336;  // a frame of the 240-line mode, border included: 4:3 with square pixels
 constexpr int kBaseHeight = 252;
-
-// Whether a window manager looks after the window. Without one on X11,
-// SDL's full screen only believes the window covers the display.
-bool window_manager_running(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  Display* display = info.info.x11.display;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                        &format, &count, &after, &data);
-  const bool found = status == Success && data != nullptr && count == 1;
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
-// The X window of the show and whether someone destroyed it from outside;
-// Xlib's own handler would end the program on the errors that follow.
-XID g_x_window = 0;
-bool g_x_window_gone = false;
-XErrorHandler g_previous_handler = nullptr;
-
-int on_x_error(Display* display, XErrorEvent* error) {
-  if (g_x_window != 0 && (error->resourceid == g_x_window || g_x_window_gone) &&
-      (error->error_code == BadWindow || error->error_code == BadDrawable || g_x_window_gone)) {
-    g_x_window_gone = true;
-    return 0;
-  }
-  return g_previous_handler != nullptr ? g_previous_handler(display, error) : 0;
-}
-
-void watch_for_destruction(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  g_x_window = info.info.x11.window;
-  g_previous_handler = XSetErrorHandler(on_x_error);
-}
-
-// Whether the display may render OpenGL on a GPU. An X server without
-// direct rendering (DRI) has only software OpenGL, and asking is far cheaper
-// than starting one; other display systems are asked through their renderer.
-bool may_have_gpu(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-  Display* display = info.info.x11.display;
-  int opcode, event, error;
-  return XQueryExtension(display, "DRI3", &opcode, &event, &error) || XQueryExtension(display, "DRI2", &opcode, &event, &error);
-}
 
 // Whether `renderer` draws on the CPU: SDL's own software renderer, or an
 // OpenGL that is itself software. Drawing the picture ourselves then costs a
@@ -141,8 +84,12 @@ std::unique_ptr<Window> Window::open(std::string& error) {
   SDL_GetDisplayUsableBounds(0, &usable);
   SDL_Window* window = SDL_CreateWindow("Tessera", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth,
                                         kBaseHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  const bool gpu = window != nullptr && may_have_gpu(window);
-  SDL_Renderer* renderer = gpu ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE) : nullptr;
+  const bool gpu = window != nullptr && probe_x11(window).gpu;
+  // With the display's vertical sync where it has one: frames are then shown
+  // in its rhythm.
+  SDL_Renderer* renderer =
+      gpu ? SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (renderer == nullptr && gpu) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer == nullptr && gpu) renderer = SDL_CreateRenderer(window, -1, 0);
   if (window == nullptr || (gpu && renderer == nullptr)) {
     error = std::string("cannot open a window (") + SDL_GetError() + "); try --headless";
@@ -165,14 +112,20 @@ std::unique_ptr<Window> Window::open(std::string& error) {
       initial_window_size(usable.w - left - right, usable.h - top - bottom, kBaseWidth, kBaseHeight);
   SDL_SetWindowSize(window, size.width, size.height);
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  watch_for_destruction(window);
-  return std::unique_ptr<Window>(new Window(window, renderer));
+  std::unique_ptr<Window> shown(new Window(window, renderer));
+  SDL_RendererInfo info;
+  SDL_DisplayMode mode;
+  if (renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 &&
+      SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window)), &mode) == 0 && mode.refresh_rate > 0) {
+    shown->refresh_period_ = pc::kNanosPerSecond / mode.refresh_rate;
+  }
+  return shown;
 }
 
-Window::Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
+Window::Window(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer), x11_watch_(window) {}
 
 Window::~Window() {
-  if (g_x_window_gone) return;  // nothing left to free on the display
+  if (x11_watch_.gone()) return;  // nothing left to free on the display
   if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -197,7 +150,7 @@ void Window::show() {
 void Window::set_title(const std::string& scene) { SDL_SetWindowTitle(window_, ("Tessera: " + scene).c_str()); }
 
 void Window::present(pc::Frame frame) {
-  if (g_x_window_gone) return;
+  if (x11_watch_.gone()) return;
   if (renderer_ == nullptr) {
     draw_on_cpu(std::move(frame), false);
     return;
@@ -265,8 +218,19 @@ void Window::draw_on_cpu(pc::Frame frame, bool everything) {
   }
 }
 
+void Window::wait_refresh() {
+  const auto before = std::chrono::steady_clock::now();
+  redraw();
+  // A driver that says it waits for the vertical sync and does not would
+  // have the presenter spin: after a few presents that did not wait, frames
+  // are shown at their own times instead.
+  const bool waited = std::chrono::steady_clock::now() - before >= std::chrono::nanoseconds(refresh_period_ / 4);
+  unsynced_ = waited ? 0 : unsynced_ + 1;
+  if (unsynced_ > 10) refresh_period_ = 0;
+}
+
 void Window::redraw() {
-  if (g_x_window_gone) return;
+  if (x11_watch_.gone()) return;
   if (renderer_ == nullptr) {
     draw_on_cpu(frame_, true);
     return;
@@ -302,7 +266,7 @@ void Window::redraw() {
 
 void Window::poll_events(int wait_ms) {
   // A window destroyed from outside ends the show as the close button does.
-  if (g_x_window_gone && !ended_) send_esc();
+  if (x11_watch_.gone() && !ended_) send_esc();
   SDL_Event e;
   if (wait_ms > 0 && SDL_WaitEventTimeout(&e, wait_ms) != 0) handle(e);
   while (SDL_PollEvent(&e)) handle(e);
@@ -361,7 +325,7 @@ void Window::toggle_fullscreen() {
     SDL_SetWindowPosition(window_, saved_x_, saved_y_);
   } else if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     SDL_SetWindowFullscreen(window_, 0);
-  } else if (window_manager_running(window_)) {
+  } else if (probe_x11(window_).window_manager) {
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
     // No one to ask: the window itself covers the display it is on.

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "host/presenter.h"
 #include "host/scaler.h"
+#include "host/x11_probe.h"
 #include "vga/adapter/frame.h"
 
 union SDL_Event;
@@ -40,7 +42,7 @@ struct WindowSize {
 };
 WindowSize initial_window_size(int usable_width, int usable_height, int base_width, int base_height);
 
-class Window {
+class Window : public FrameView {
  public:
   // Opens the window hidden (show() shows it), or returns nullptr and says
   // why in `error`.
@@ -49,15 +51,19 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  void show();
+  // Where the display's renderer waits for its vertical sync: the refresh
+  // period of the display the window is on; 0 otherwise (drawing on the CPU).
+  pc::Nanos refresh_period() const override { return refresh_period_; }
+  void show() override;
   // Shows the frame (and keeps it for redraws and screenshots).
-  void present(pc::Frame frame);
+  void present(pc::Frame frame) override;
+  void wait_refresh() override;
   // Draws the kept frame again (after a resize while paused).
   void redraw();
-  void set_title(const std::string& scene);
+  void set_title(const std::string& scene) override;
   // Handles the window's events and keys, waiting up to `wait_ms` for the
   // first one.
-  void poll_events(int wait_ms = 0);
+  void poll_events(int wait_ms = 0) override;
 
   bool paused() const { return paused_; }
   // F12 writes the frame one pixel per pixel (--raw) instead of 4:3.
@@ -90,6 +96,9 @@ class Window {
   void* surface_ = nullptr;          // the window surface the scaler drew into
   std::vector<std::uint32_t> staging_;  // the picture, for a surface of another pixel format
   pc::Frame frame_;                  // the frame on screen
+  X11Watch x11_watch_;               // a window destroyed from outside ends the show
+  pc::Nanos refresh_period_ = 0;
+  int unsynced_ = 0;                 // presents in a row that did not wait for a refresh
   bool paused_ = false;
   bool ended_ = false;               // ESC or a close request was sent
   int close_requests_ = 0;

@@ -30,6 +30,7 @@ void Board::advance_to(Nanos t) {
     scheduler.run_until(time_limit);
     throw MachineStalled("virtual time limit reached");
   }
+  if (stop_request != nullptr && *stop_request != 0) throw MachineInterrupted{};
   // Interrupts are delivered after each event, so that handlers run at
   // their own time even when a wait jumps far ahead.
   for (Nanos next = scheduler.next_event(); next <= t; next = scheduler.next_event()) {

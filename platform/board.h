@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -45,6 +46,9 @@ struct PortAccess {
 
 // The machine waited for something no device will ever do, or ran past the
 // host's time limit.
+// The run was stopped from outside (Ctrl-C).
+struct MachineInterrupted {};
+
 class MachineStalled : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -125,6 +129,9 @@ class Board {
 
   // Virtual time past which the machine stops with MachineStalled.
   Nanos time_limit = kNever;
+  // When set and non-zero (a signal handler's flag), the machine stops at
+  // its next event with MachineInterrupted.
+  const volatile std::sig_atomic_t* stop_request = nullptr;
 
   Scheduler scheduler;
   PortBus bus;

@@ -5,6 +5,7 @@ namespace pc {
 namespace {
 constexpr std::uint8_t kIcw1 = 0x10;        // command bit 4: initialisation word 1
 constexpr std::uint8_t kIcw1NeedsIcw4 = 0x01;
+constexpr std::uint8_t kIcw1Single = 0x02;  // no cascade: no ICW3 follows
 constexpr std::uint8_t kOcw3 = 0x08;        // command bits 4..3 = 01: OCW3
 constexpr std::uint8_t kOcw3ReadRegister = 0x02;
 constexpr std::uint8_t kOcw3ReadIsr = 0x01;
@@ -78,6 +79,7 @@ void PicPair::write_command(Chip& chip, std::uint8_t value) {
     // maybe ICW4 follow on the data port; the vector base is not modelled.
     chip = Chip{};
     chip.init_step = 2;
+    chip.expect_icw3 = (value & kIcw1Single) == 0;
     chip.expect_icw4 = (value & kIcw1NeedsIcw4) != 0;
     return;
   }
@@ -104,9 +106,10 @@ void PicPair::write_data(Chip& chip, std::uint8_t value) {
     return;
   }
   // ICW2 (vector base), ICW3 (cascade wiring), ICW4 (mode): accepted, not modelled.
-  if (chip.init_step == 3 && !chip.expect_icw4) chip.init_step = 0;
-  else if (chip.init_step == 4) chip.init_step = 0;
-  else ++chip.init_step;
+  ++chip.init_step;
+  if (chip.init_step == 3 && !chip.expect_icw3) ++chip.init_step;
+  if (chip.init_step == 4 && !chip.expect_icw4) chip.init_step = 0;
+  if (chip.init_step == 5) chip.init_step = 0;
 }
 
 }  // namespace pc

@@ -50,7 +50,8 @@ class PicPair : public PortDevice {
     std::uint8_t isr = 0;  // in-service register
     std::uint8_t imr = 0;  // interrupt mask register
     bool read_isr = false; // OCW3 selects what the command port reads
-    int init_step = 0;     // ICW2..ICW4 still expected after an ICW1
+    int init_step = 0;     // the ICW the data port takes next (2..4), 0 for the mask
+    bool expect_icw3 = true;
     bool expect_icw4 = false;
   };
 

@@ -15,9 +15,14 @@ std::uint16_t Pit::count_at(std::int64_t tick) const {
       return static_cast<std::uint16_t>(n - elapsed);
     case 2:  // N, N-1, ..., 1, then reloads
       return static_cast<std::uint16_t>(n - elapsed % n);
-    default: {  // mode 3 counts by 2 and reloads every half period
-      const std::int64_t half = (n + 1) / 2;
-      return static_cast<std::uint16_t>((n & ~std::int64_t{1}) - 2 * (elapsed % half));
+    default: {
+      // Mode 3 counts by 2 from N (even) or N - 1 (odd) and reloads at each
+      // half period. An odd count holds OUT high for (N + 1) / 2 clocks, the
+      // last of them at 0, and low for (N - 1) / 2.
+      const std::int64_t in_period = elapsed % n;
+      const std::int64_t high = (n + 1) / 2;
+      const std::int64_t k = in_period < high ? in_period : in_period - high;
+      return static_cast<std::uint16_t>((n & ~std::int64_t{1}) - 2 * k);
     }
   }
 }

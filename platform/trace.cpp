@@ -1,19 +1,31 @@
 #include "platform/trace.h"
 
+#include <cerrno>
+
 namespace pc {
 
-Trace::~Trace() {
-  flush();
-  if (owned_ && out_) std::fclose(out_);
-}
+Trace::~Trace() { (void)close(); }
 
 void Trace::open(std::FILE* out, bool owned) {
   out_ = out;
   owned_ = owned;
+  error_ = 0;
+}
+
+void Trace::check(bool ok) {
+  if (!ok && error_ == 0) error_ = errno != 0 ? errno : EIO;
 }
 
 void Trace::flush() {
-  if (out_) std::fflush(out_);
+  if (out_) check(std::fflush(out_) == 0);
+}
+
+bool Trace::close() {
+  if (out_ == nullptr) return error_ == 0;
+  flush();
+  if (owned_) check(std::fclose(out_) == 0);
+  out_ = nullptr;
+  return error_ == 0;
 }
 
 std::string json_string(std::string_view text) {
@@ -60,7 +72,6 @@ void append_value(std::string& line, const TraceValue& value) {
 }  // namespace
 
 void Trace::event(Nanos t, std::string_view name, std::initializer_list<TraceField> fields) {
-  if (observer) observer(t, name, fields);
   if (!out_) return;
   line_ = "{\"t_ns\":" + std::to_string(t) + ",\"event\":" + json_string(name);
   for (const auto& [key, value] : fields) {
@@ -68,7 +79,8 @@ void Trace::event(Nanos t, std::string_view name, std::initializer_list<TraceFie
     append_value(line_, value);
   }
   line_ += "}\n";
-  std::fwrite(line_.data(), 1, line_.size(), out_);
+  // After a failed write the rest is not written: the host reports the first failure.
+  if (error_ == 0) check(std::fwrite(line_.data(), 1, line_.size(), out_) == line_.size());
 }
 
 }  // namespace pc

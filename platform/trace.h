@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -31,14 +30,18 @@ class Trace {
   bool enabled() const { return out_ != nullptr; }
   void event(Nanos t, std::string_view name, std::initializer_list<TraceField> fields = {});
   void flush();
-
-  // Sees every event, whether or not the trace is written anywhere (the
-  // host follows the scenes through it).
-  std::function<void(Nanos t, std::string_view name, std::initializer_list<TraceField> fields)> observer;
+  // Flushes, and closes the file when owned; the trace is off afterwards.
+  // False when any write, the flush or the close failed.
+  bool close();
+  // errno of the first failed write, flush or close; 0 when none failed.
+  int error() const { return error_; }
 
  private:
+  void check(bool ok);
+
   std::FILE* out_ = nullptr;
   bool owned_ = false;
+  int error_ = 0;
   std::string line_;
 };
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Speed figures of the whole show as one table: the headless show as a
 # multiple of real time (best of RUNS), start-up to the first frame, peak
-# memory, the CPU share of real-time playback in a window under a virtual X
-# server, and recording speed. Builds build/ with the benchmarks first.
+# memory, real-time playback in a window under a virtual X server (no
+# vertical sync) with the sound through SDL's disk driver: the CPU share and
+# the share of frames shown, idle and next to a busy loop on every core; and
+# recording speed. Builds build/ with the benchmarks first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${RUNS:-5}"
@@ -38,6 +40,7 @@ emulation=$(calc "%.2f" "100 * ($h_user + $h_sys) / $span")
 window="(no virtual X server: install xvfb)"
 picture="-"
 xserver="-"
+smooth=()
 if command -v Xvfb >/dev/null; then
   # A virtual X server of its own (a 1280 x 1024 desktop: the picture at
   # three times), so the program's CPU and the server's are measured apart.
@@ -45,14 +48,45 @@ if command -v Xvfb >/dev/null; then
   xvfb=$!
   for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
   server_ticks() { awk '{ print $14 + $15 }' "/proc/$xvfb/stat"; }
+  # window_run ARGS...: the show in a window with its sound through SDL's disk
+  # driver (in real time, into /dev/null); prints "wall user sys" and leaves
+  # the trace's frames_presented summary in $tmp/presented.
+  window_run() {
+    DISPLAY=":$(cat "$tmp/display")" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+      measure "$bin" --trace "$tmp/window.jsonl" "$@" | cut -d' ' -f1-3
+    grep '"event":"frames_presented"' "$tmp/window.jsonl" >"$tmp/presented" || echo '{}' >"$tmp/presented"
+  }
+  field() { grep -o "\"$1\":[0-9]*" "$tmp/presented" | grep -o '[0-9]*$' || echo 0; }
+  # frames_shown LABEL: one row of the frames the last run showed.
+  frames_shown() {
+    local shown skipped
+    shown=$(field shown); skipped=$(field skipped)
+    echo "| frames shown in a window, $1 | $(calc "%.1f" "100 * $shown / ($shown + $skipped + ($shown + $skipped == 0))") % ($shown of $((shown + skipped)); at most $(field most_skipped_in_a_row) skipped in a row; $(field late) late; picture and sound at most $(calc "%.1f" "$(field worst_gap_ns) / 1e6") ms apart) | $2 |"
+  }
   before=$(server_ticks)
-  read -r w_wall w_user w_sys _ < <(DISPLAY=":$(cat "$tmp/display")" measure "$bin" --esc-at "$span")
+  window_run --esc-at "$span" >"$tmp/window_time"  # not through a pipe: the summary must be written first
+  read -r w_wall w_user w_sys <"$tmp/window_time"
   after=$(server_ticks)
-  kill "$xvfb"
   share=$(calc "%.2f" "100 * ($w_user + $w_sys) / $w_wall")
-  window="$share % of one core ($span s; the show itself $emulation %)"
+  window="$share % of one core ($span s from the start, $(field shown) frames shown of $(($(field shown) + $(field skipped))); the show itself $emulation %)"
   picture="$(calc "%.2f" "$share - $emulation") %"
   xserver="$(calc "%.2f" "100 * ($after - $before) / $(getconf CLK_TCK) / $w_wall") % more, in the X server"
+  # The share of frames shown: 20 s of the 70 Hz show (the rotating picture
+  # and the dot cloud) and the 60 Hz opening's 10 s, idle, then next to a
+  # busy loop on every core.
+  goal_idle=">= 98 %, never two skipped in a row, picture and sound within a frame (14.3 ms)"
+  for load in idle busy; do
+    busy=()
+    if [ "$load" = busy ]; then
+      for _ in $(seq "$(nproc)"); do (while :; do :; done) & busy+=($!); done
+    fi
+    window_run --start-at 12 --esc-at 32 >/dev/null
+    smooth+=("$(frames_shown "70 Hz show, 20 s, $load" "$([ "$load" = idle ] && echo "$goal_idle" || echo ">= 95 %")")")
+    window_run --esc-at 10 >/dev/null
+    smooth+=("$(frames_shown "60 Hz opening, 10 s, $load" "$([ "$load" = idle ] && echo "$goal_idle" || echo ">= 95 %")")")
+    [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}"
+  done
+  kill "$xvfb"
 fi
 
 mkdir "$tmp/frames"
@@ -65,8 +99,9 @@ echo "|---|---|---|"
 echo "| whole show headless, card, every frame rasterized | $(calc "%.0f" "$show_s / $best_cpu") x real time ($show_s s of show in $best_cpu s CPU, best of $runs; $(calc "%.0f" "$show_s / $best_wall") x by wall clock) | >= 300 x |"
 echo "| start-up to the first frame, headless | $(calc "%.2f" "${startup_ms:-0}") ms | < 20 ms |"
 echo "| peak memory, whole show headless | $(calc "%.1f" "$peak_kb / 1024") MiB | |"
-echo "| real-time playback in a window (Xvfb, 1280 x 1024), CPU | $window | < 3 % |"
+echo "| real-time playback in a window (Xvfb, 1280 x 1024), CPU | $window | < 5 %, showing nearly every frame |"
 echo "| of which drawing the picture (software, on the CPU) | $picture; $xserver | |"
+for row in "${smooth[@]}"; do echo "$row"; done
 echo "| recording every frame as PNG | $(calc "%.0f" "$frames / $f_wall") frames/s ($frames frames in $f_wall s) | |"
 echo "| recording the whole show's WAV | $(calc "%.0f" "$show_s / $v_wall") x real time | |"
 

@@ -36,6 +36,17 @@ struct CardMachine : FreshMachine {
     reg16(high, static_cast<std::uint16_t>(a >> 7));
     reg16(static_cast<std::uint8_t>(high + 1), static_cast<std::uint16_t>((a & 0x7F) << 9));
   }
+  // Voice `voice` from sample address `from`, looping back to `loop`, up to
+  // `end`, at `frequency`, started with voice control `control`.
+  void start_voice(int voice, std::uint32_t from, std::uint32_t loop, std::uint32_t end, std::uint16_t frequency,
+                   std::uint8_t control) {
+    select(voice);
+    address(0x0A, from);
+    address(0x02, loop);
+    address(0x04, end);
+    reg16(0x01, frequency);
+    reg8(0x00, control);
+  }
   void poke(std::uint32_t address, const std::vector<std::int8_t>& bytes) {
     reg8(0x44, static_cast<std::uint8_t>(address >> 16));
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -26,6 +26,9 @@ check "identical runs give identical traces" 'cmp -s "$tmp/a.jsonl" "$tmp/b.json
 status=$?
 check "memory failure exits 1" '[ $status -eq 1 ]'
 check "memory failure message without line break" '[ "$(cat "$tmp/out")" = "Couldn'"'"'t allocate memory for program!" ] && [ "$(tail -c 1 "$tmp/out" | od -An -c | tr -d " ")" = "!" ]'
+"$bin" --headless --no-card --pools 1,1 >/dev/null 2>"$tmp/err"
+check "memory failure says so in one line on standard error" \
+  '[ $(wc -l <"$tmp/err") -eq 1 ] && grep -q "ran out of memory (pools 1 KB and 1 KB); try larger --pools" "$tmp/err"'
 
 "$bin" --headless --frobnicate >/dev/null 2>"$tmp/err"
 status=$?
@@ -105,8 +108,8 @@ if command -v ffprobe >/dev/null; then
   kill -INT $recording
   wait $recording
   status=$?
-  check "Ctrl-C during --record: one line, status 4, nothing left behind" \
-    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q interrupted "$tmp/err" && ! ls "$tmp"/stopped.mp4* >/dev/null 2>&1'
+  check "Ctrl-C during --record: one line, status 130, nothing left behind" \
+    '[ $status -eq 130 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q interrupted "$tmp/err" && ! ls "$tmp"/stopped.mp4* >/dev/null 2>&1'
   # The archival form: a short span in the 240-line mode and one in a 200-line mode.
   for span in "5 6.5" "12 13.5"; do
     set -- $span
@@ -149,9 +152,6 @@ check "--wav writes 44,100 Hz 16-bit stereo" 'wav_ok "$tmp/card.wav"'
 check "--wav without a card writes a valid silent file" 'wav_ok "$tmp/silent.wav"'
 "$bin" --headless --pools 16,16 --wav "$tmp/fatal.wav" >/dev/null 2>&1
 check "--wav after a fatal end still writes a valid file" 'wav_ok "$tmp/fatal.wav"'
-"$bin" --headless --wav "$tmp/no/such/dir.wav" >/dev/null 2>"$tmp/err"
-status=$?
-check "--wav to an unwritable place exits 2 with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
 
 modplay="$(dirname "$bin")/tools/modplay/tessera-modplay"
 module="$(dirname "$bin")/assets/music/tessera.mod"
@@ -179,7 +179,8 @@ while read -r song options ticks; do
   "$modplay" "$songs/$song.mod" --wav "$tmp/end.wav" $options >/dev/null 2>"$tmp/err"
   status=$?
   check "modplay: $song $options ends after $ticks ticks" \
-    '[ $status -eq 0 ] && [ ! -s "$tmp/err" ] && near "$(soxi -s "$tmp/end.wav")" "$(frames_of_ticks "$ticks")"'
+    '[ $status -eq 0 ] && [ "$(grep -cv "^tessera-modplay: length .* as written: 17% shorter" "$tmp/err")" = 0 ] &&
+     near "$(soxi -s "$tmp/end.wav")" "$(frames_of_ticks "$ticks")"'
 done <<'END'
 one_order - 384
 one_order --loop,2 1152
@@ -190,7 +191,35 @@ status=$?
 check "modplay stops a song that never comes back at the limit, and says so" \
   '[ $status -eq 0 ] && [ "$(soxi -s "$tmp/long.wav")" = 176400 ] && grep -q "limit" "$tmp/err"'
 "$modplay" "$songs/one_order.mod" --info >"$tmp/out"
-check "modplay --info shows the length and the samples" 'grep -q "^length    0:06.4$" "$tmp/out" && grep -q " bass " "$tmp/out"'
+check "modplay --info shows the length, here and as written, and the samples" \
+  'grep -q "^length    0:06.4 here, 0:07.7 as written: 17% shorter" "$tmp/out" && grep -q " bass " "$tmp/out"'
+"$modplay" "$module" --wav "$tmp/show.wav" --seconds 1 >/dev/null 2>"$tmp/err"
+check "modplay says nothing of the show's own module, written for the engine" '[ ! -s "$tmp/err" ]'
+
+# Modules made elsewhere: (name, status, lines on standard error, what they say).
+plain="$songs/one_order.mod"
+size=$(stat -c %s "$plain")
+head -c $((size - 1)) "$plain" >"$tmp/one_short.mod"
+head -c 2108 "$plain" >"$tmp/no_samples.mod"  # the header and its one pattern
+head -c 1000 /dev/zero >"$tmp/trailing.mod"; cat "$plain" "$tmp/trailing.mod" >"$tmp/trailing2.mod"
+{ head -c 2108 "$plain"; head -c 1024 /dev/zero; tail -c +2109 "$plain"; } >"$tmp/eight_as_four.mod"
+cp "$plain" "$tmp/tempo.mod"
+printf '\x00\x00\x0f\x40' | dd of="$tmp/tempo.mod" bs=1 seek=1096 conv=notrunc status=none  # F40 at row 0, channel 3
+while IFS='|' read -r name status lines expected file; do
+  rm -f "$tmp/made.wav"
+  "$modplay" "$tmp/$file" --wav "$tmp/made.wav" >/dev/null 2>"$tmp/err"
+  got=$?
+  check "modplay: $name" '[ $got -eq $status ] && [ $(wc -l <"$tmp/err") -eq $lines ] && grep -q -- "$expected" "$tmp/err" &&
+    { [ $status -ne 0 ] || wav_ok "$tmp/made.wav"; }'
+done <<'END'
+the last sample byte missing plays, with one warning|0|2|ends inside its sample data: 1 byte is missing (the last byte of sample 9's 32)|one_short.mod
+every sample missing plays, with one warning|0|2|(all 2,860 bytes of samples 1 to 9)|no_samples.mod
+bytes after the samples play, with one warning|0|2|has 1,000 bytes after its sample data|trailing2.mod
+an eight-channel layout signed M.K. is refused|1|1|but its .* bytes are exactly an eight-channel module's header, 1 pattern and samples|eight_as_four.mod
+a tempo command is said, with the length as written|0|2|not played as written: 1 tempo command (F20..FFF)|tempo.mod
+END
+check "modplay says how much shorter than written a song with a tempo command plays" \
+  'grep -q "^tessera-modplay: length 0:06.4 here, 0:15.0 as written: 2.3 times shorter" "$tmp/err"'
 "$modplay" --help >"$tmp/out"
 check "modplay --help says which effects play and which do not" 'grep -q "Played:" "$tmp/out" && grep -q "Ignored:" "$tmp/out" && grep -q "E6x pattern loop" "$tmp/out"'
 
@@ -221,11 +250,59 @@ END
 status=$?
 check "modplay without a module is a usage error with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
 
-for option in --wav --trace; do
-  "$bin" --headless --no-card $option "$tmp" >/dev/null 2>"$tmp/err"
+# Half a second in a window, on SDL's display-less and sound-less drivers: the
+# trace ends with what the window presented.
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$bin" --start-at 12 --esc-at 12.5 --trace "$tmp/window.jsonl" >/dev/null 2>&1
+check "a window run's trace ends with the frames it presented" \
+  'tail -n 1 "$tmp/window.jsonl" | grep -q "\"event\":\"frames_presented\",\"shown\":[1-9][0-9]*,\"skipped\":"'
+
+
+# Outputs that cannot be written: (case, message, options, what must not be
+# left), status 4 and one line naming the file. A path under a regular file
+# is unwritable even for root; /dev/full is a full disk, also behind a
+# .png name.
+mkdir -p "$tmp/outdir" "$tmp/taken.png" "$tmp/taken.mp4"
+echo file >"$tmp/plain"
+for name in full.png full.mp4 full.mkv; do ln -sf /dev/full "$tmp/$name"; done
+while IFS='|' read -r name expected options leftover; do
+  rm -f "$tmp"/out.*
+  # shellcheck disable=SC2086
+  expected=${expected//TMP/$tmp}
+  "$bin" --headless --no-card --esc-at 1 ${options//TMP/$tmp} >/dev/null 2>"$tmp/err"
   status=$?
-  check "a folder given to $option fails with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
-done
+  check "output failure: $name (status 4, one line, nothing left)" \
+    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q -- "$expected" "$tmp/err" &&
+     ! ls ${leftover//TMP/$tmp} >/dev/null 2>&1'
+done <<'END'
+wav to a full disk|cannot write '/dev/full': No space left on device|--wav /dev/full|TMP/out.*
+trace to a full disk|cannot write '/dev/full': No space left on device|--trace /dev/full|TMP/out.*
+wav under a file|cannot write 'TMP/plain/out.wav': Not a directory|--wav TMP/plain/out.wav|TMP/out.*
+trace under a file|cannot write 'TMP/plain/out.jsonl': Not a directory|--trace TMP/plain/out.jsonl|TMP/out.*
+wav to a folder|cannot write 'TMP/outdir': it is a folder|--wav TMP/outdir|TMP/outdir/*
+trace to a folder|cannot write 'TMP/outdir': it is a folder|--trace TMP/outdir|TMP/outdir/*
+snap to a folder|cannot write 'TMP/taken.png': Is a directory|--snap 0.5:TMP/taken.png|TMP/taken.png/*
+snap to a full disk|cannot write 'TMP/full.png': No space left on device|--snap 0.5:TMP/full.png|TMP/out.*
+frames under a file|cannot make the folder 'TMP/plain/frames'|--frames TMP/plain/frames|TMP/out.*
+MP4 to a folder|cannot write 'TMP/taken.mp4': it is a folder|--record TMP/taken.mp4|TMP/taken.mp4/*
+MKV under a file|cannot write 'TMP/plain/out.mkv': Not a directory|--record TMP/plain/out.mkv|TMP/out.*
+MP4 to a full disk|cannot write 'TMP/full.mp4': No space left on device|--record TMP/full.mp4|TMP/out.*
+MKV to a full disk|cannot write 'TMP/full.mkv': No space left on device|--record TMP/full.mkv|TMP/out.*
+END
+
+# Ctrl-C: status 130, one line, no unfinished file left.
+"$bin" --headless --wav "$tmp/out.wav" --trace "$tmp/out.jsonl" >/dev/null 2>"$tmp/err" &
+pid=$!
+sleep 0.3
+kill -INT $pid
+wait $pid
+status=$?
+check "Ctrl-C in a headless run: status 130, one line, no file left" \
+  '[ $status -eq 130 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && ! ls "$tmp"/out.* >/dev/null 2>&1'
+"$bin" --headless --no-card --wav "$tmp/out.wav" --trace "$tmp/out.jsonl" --esc-at 1 >/dev/null 2>&1
+check "complete outputs keep their names, no .partial beside them" \
+  'wav_ok "$tmp/out.wav" && [ -s "$tmp/out.jsonl" ] && [ "$(ls "$tmp"/out.* | wc -l)" -eq 2 ]'
+"$bin" --headless --no-card --wav /dev/stderr --esc-at 1 2>&1 >/dev/null | head -c 44 >"$tmp/head.bin"
+check "--wav to a pipe is written in place, its header once" '[ "$(head -c 4 "$tmp/head.bin")" = RIFF ]'
 
 [ $fail -eq 0 ] && echo "cli integration: all passed"
 exit $fail

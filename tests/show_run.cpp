@@ -7,6 +7,7 @@
 
 #include "host/options.h"
 #include "host/run.h"
+#include "shell/show.h"
 
 namespace {
 
@@ -92,22 +93,19 @@ ShowOutput run_whole_show(const ShowRunOptions& options) {
   };
   HashingSink sound(cuts, out.parts);
   if (pc.card) pc.card->set_output(&sound);
-  machine.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> fields) {
-    if (event != "scene_start" && event != "scene_end") return;
-    const bool start = event == "scene_start";
-    const Cut cut{machine.retraces() + 1, pc::ticks_at(t, pc::SoundCard::kOutputHz), start ? out.parts.size() : 0};
+  const auto observe = [&](const SceneChange& change) {
+    const bool start = change.kind == SceneChange::start;
+    const Cut cut{change.frame + 1, pc::ticks_at(change.time, pc::SoundCard::kOutputHz), start ? out.parts.size() : 0};
     if (cut.first_sample < sound.total) throw std::logic_error("the card has mixed past the present");
     cuts.push_back(cut);
     if (start) {
-      out.parts.push_back({.start = t, .first_frame = cut.first_frame});
-      for (const auto& [key, value] : fields)
-        if (key == "scene") out.parts.back().scene = std::get<std::string>(value);
+      out.parts.push_back({.scene = change.scene, .start = change.time, .first_frame = cut.first_frame});
     } else {
-      out.parts.back().end = t;
-      out.parts.back().last_frame = machine.retraces();
+      out.parts.back().end = change.time;
+      out.parts.back().last_frame = change.frame;
     }
   };
-  out.status = host::run_show_on(pc);
+  out.status = host::run_show_on(pc, observe);
   if (pc.card) pc.card->catch_up(machine.now());
   std::size_t next = 1;
   for (const auto& [number, hash] : out.frame_hashes) {

@@ -91,8 +91,31 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"contact_sheet_with_run", {"--contact-sheet", "s.png", "--headless"}, "--headless"},
                     RefusedCase{"raw_without_pictures", {"--headless", "--raw"}, "--raw"},
                     RefusedCase{"record_not_mp4", {"--record", "show.avi"}, "mp4"},
-                    RefusedCase{"start_without_scene", {"--start", ""}, "--start"}),
+                    RefusedCase{"start_without_scene", {"--start", ""}, "--start"},
+                    RefusedCase{"start_unknown_scene", {"--headless", "--start", "nosuchscene"}, "text_page_1"},
+                    RefusedCase{"wav_twice", {"--wav", "a.wav", "--wav", "b.wav"}, "--wav is given twice"},
+                    RefusedCase{"record_twice", {"--record", "a.mp4", "--record", "b.mkv"}, "--record is given twice"},
+                    RefusedCase{"start_twice", {"--start", "closing", "--start", "opening"}, "--start is given twice"},
+                    RefusedCase{"headless_twice", {"--headless", "--headless"}, "--headless is given twice"},
+                    RefusedCase{"verbose_twice_in_both_forms", {"-v", "--verbose"}, "--verbose is given twice"},
+                    RefusedCase{"seconds_with_exponent", {"--start-at", "1e9"}, "plain decimal seconds"},
+                    RefusedCase{"seconds_in_hexadecimal", {"--esc-at", "0x10"}, "plain decimal seconds"},
+                    RefusedCase{"seconds_past_a_day", {"--start-at", "86401"}, "0 to 86400"},
+                    RefusedCase{"snap_not_png", {"--headless", "--snap", "20:x.jpg"}, ".png"},
+                    RefusedCase{"snap_png_folder_only", {"--headless", "--snap", "20:out/.png"}, ".png"},
+                    RefusedCase{"contact_sheet_not_png", {"--contact-sheet", "sheet.jpg"}, ".png"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(Options, RepeatableOptionsRepeatAndSecondsArePlainDecimal) {
+  std::string error;
+  const auto o = parse_options({"--headless", "--snap", "1:a.png", "--snap", ".5:b.png", "--esc-at", "3", "--esc-at", "4.",
+                                "--env", "A=1", "--env", "B=2"},
+                               error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->snaps[1].at, 500'000'000);
+  EXPECT_EQ(o->esc_at, (std::vector<pc::Nanos>{3'000'000'000, 4'000'000'000}));
+  EXPECT_EQ(o->environment.size(), 3u);
+}
 
 TEST(Options, BadCommandLinesSayWhatIsWrong) {
   const std::vector<std::vector<std::string>> bad = {
@@ -101,7 +124,8 @@ TEST(Options, BadCommandLinesSayWhatIsWrong) {
       {"--env", "NOVALUE"}, {"--env", "=x"},        {"--trace"},
       {"--snap", "3"},      {"--snap", "3:"},       {"--snap", "x:a.png"}, {"--every", "0"},
       {"--every", "-2"},    {"--frames"},           {"--contact-sheet"},
-      {"--start-at", "x"},  {"--record"},           {"--start"},
+      {"--start-at", "x"},  {"--record"},           {"--start"},          {"--start-at", "."},
+      {"--start-at", "+5"}, {"--start-at", "1.2.3"}, {"--esc-at", "inf"},
   };
   for (const auto& args : bad) {
     std::string error;

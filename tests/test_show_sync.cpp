@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "show/sequence.h"
 #include "show_run.h"
 
 namespace {
@@ -77,6 +78,7 @@ TEST_P(WholeShow, RunsTheEightScenesInOrderAndEndsInTheRestoredState) {
   ASSERT_EQ(out.status, 0);
   const auto starts = events(out, "scene_start");
   const auto ends = events(out, "scene_end");
+  ASSERT_EQ(std::vector<std::string>(SceneNames.begin(), SceneNames.end()), kOrder) << "the names the host checks --start against";
   ASSERT_EQ(starts.size(), kOrder.size());
   ASSERT_EQ(ends.size(), kOrder.size());
   for (std::size_t i = 0; i < kOrder.size(); ++i) {

@@ -1,11 +1,11 @@
-// Start points: from the moment the gate opens, frames and sound are those
-// of a run from the start; the machine before it draws nothing.
+// Start points: from the moment the session's start point is reached, its
+// outputs get frames and sound as in a run from the start, and nothing before.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "host/run.h"
-#include "host/start_point.h"
+#include "host/session.h"
 
 namespace {
 
@@ -22,26 +22,20 @@ struct ShowRun {
   pc::Nanos origin = 0;
 };
 
-// Runs the show with `options`; the sound and frames from the gate's opening on.
-ShowRun run_with(const host::Options& options) {
+// Runs the show with `options` in a session; its outputs get the sound and
+// frames from the start point on.
+ShowRun run_with(const host::Options& options, host::Drawing drawing = host::Drawing::from_start) {
   ShowRun run;
-  pc::Pc pc(host::pc_config(options));
-  host::script_keys(pc.machine, options);
-  if (options.start_scene || options.start_at) pc.vga->drawing = false;
-  host::StartGate gate(pc, options, [&] {
-    run.origin = pc.machine.now();
-    pc.card->catch_up(run.origin);
-    pc.card->set_output(&run.sound);
-  });
-  pc.machine.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> f) {
-    gate.observe(t, event, f);
-  };
-  pc.vga->frame_sink = [&](const pc::Frame& frame) {
+  host::Session session(options, true);
+  session.drawing = drawing;
+  session.on_start([&](pc::Nanos origin) { run.origin = origin; });
+  session.add_sound_sink(run.sound);
+  session.add_frame_sink([&](const pc::Frame& frame) {
     run.times[frame.number] = frame.time;
-    if (gate.shows(frame)) run.frames[frame.number] = frame.pixels;
-  };
-  EXPECT_EQ(host::run_show_on(pc), host::kExitOk);
-  pc.card->catch_up(pc.machine.now());
+    run.frames[frame.number] = frame.pixels;
+  });
+  EXPECT_EQ(session.run(), host::kExitOk);
+  session.finish_sound();
   return run;
 }
 
@@ -49,6 +43,7 @@ struct StartCase {
   const char* name;
   std::optional<std::string> scene;
   std::optional<pc::Nanos> at;
+  host::Drawing drawing = host::Drawing::from_start;
 };
 
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
@@ -64,7 +59,7 @@ TEST_P(StartPoint, FramesAndSoundFromThereAreThoseOfAWholeRun) {
   started.start_at = GetParam().at;
 
   const ShowRun reference = run_with(whole);
-  const ShowRun run = run_with(started);
+  const ShowRun run = run_with(started, GetParam().drawing);
   ASSERT_GT(run.origin, 10'000'000'000);
   // Every frame from the start point on, none before it.
   ASSERT_GT(run.frames.size(), 50u);
@@ -73,10 +68,12 @@ TEST_P(StartPoint, FramesAndSoundFromThereAreThoseOfAWholeRun) {
     ASSERT_TRUE(pixels == reference.frames.at(number)) << "frame " << number;
   }
   // The first is the first frame begun after the start point: the one
-  // before it was still being scanned then.
+  // before it was still being scanned then. Drawn before the start point
+  // too, the frame being scanned then is whole and comes first.
   const std::uint64_t first = run.frames.begin()->first;
-  EXPECT_GT(reference.times.at(first - 1), run.origin);
-  EXPECT_LE(reference.times.at(first - 2), run.origin);
+  const std::uint64_t scanned = GetParam().drawing == host::Drawing::always ? first : first - 1;
+  EXPECT_GT(reference.times.at(scanned), run.origin);
+  EXPECT_LE(reference.times.at(scanned - 1), run.origin);
   EXPECT_EQ(reference.frames.rbegin()->first, run.frames.rbegin()->first);
   // The sound is the whole run's from the start point's sample on.
   const std::size_t skip = 2 * static_cast<std::size_t>(pc::ticks_at(run.origin, pc::SoundCard::kOutputHz));
@@ -86,7 +83,9 @@ TEST_P(StartPoint, FramesAndSoundFromThereAreThoseOfAWholeRun) {
 
 INSTANTIATE_TEST_SUITE_P(Points, StartPoint,
                          testing::Values(StartCase{"at_a_scene_by_its_trace_name", "rotozoom", std::nullopt},
-                                         StartCase{"at_a_virtual_time", std::nullopt, 11'000'000'000}),
+                                         StartCase{"at_a_virtual_time", std::nullopt, 11'000'000'000},
+                                         StartCase{"drawn_before_it_for_a_snap", std::nullopt, 11'000'000'000,
+                                                   host::Drawing::always}),
                          [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,8 @@
 #include "shell/memory.h"
 #include "shell/show.h"
 #include "shell/video_mode.h"
-#include "show/sequence.h"
 #include "shell/time_base.h"
+#include "show/sequence.h"
 #include "show_fixture.h"
 #include "texts/page_texts.h"
 #include "vga/palette.h"
@@ -249,24 +250,30 @@ TEST(TextPages, RunShowPlaysBothPagesAfterTheDotCloud) {
 TEST(TextPages, SecondPageIntroBeginsThirtyFiveRetracesAfterTheModeSet) {
   FreshShow f;
   pc::Machine& m = f.machine;
-  bool second_page = false;
-  std::optional<pc::Nanos> mode_set;
+  std::optional<pc::Nanos> page_start;
   std::optional<PortRecorder> ports;
   std::vector<pc::Nanos> retraces;
-  m.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> fields) {
-    for (const pc::TraceField& field : fields)
-      if (event == "scene_start" && field.first == "scene")
-        second_page = std::get<std::string>(field.second) == "text_page_2";
-    if (event == "mode_set" && second_page && !mode_set) {
-      mode_set = t;
-      ports.emplace(m);
-      m.time_limit = t + 2'000'000'000;  // the intro has begun by then
-    }
+  std::FILE* trace = std::tmpfile();
+  m.trace.open(trace, true);
+  f.show.scene_observer = [&](const SceneChange& change) {
+    if (change.kind != SceneChange::start || std::string_view(change.scene) != "text_page_2") return;
+    page_start = change.time;
+    ports.emplace(m);
+    m.time_limit = change.time + 2'000'000'000;  // the intro has begun by then
   };
   f.pc.vga->frame_sink = [&](const pc::Frame& frame) {
-    if (mode_set) retraces.push_back(frame.time);
+    if (page_start) retraces.push_back(frame.time);
   };
   EXPECT_THROW(run_show(f.show), pc::MachineStalled);
+  ASSERT_TRUE(page_start.has_value());
+  // The page's mode set, from the trace: the first after the page began.
+  m.trace.flush();
+  std::rewind(trace);
+  std::optional<pc::Nanos> mode_set;
+  for (char line[512]; !mode_set && std::fgets(line, sizeof line, trace);) {
+    long long t = 0;
+    if (std::sscanf(line, "{\"t_ns\":%lld,\"event\":\"mode_set\"", &t) == 1 && t >= *page_start) mode_set = t;
+  }
   ASSERT_TRUE(mode_set.has_value());
   // The DAC index writes after the mode set: black from colour 0, then the
   // intro's white from colour 4.

@@ -368,12 +368,6 @@ TEST_P(SettledChangeTest, ShowsInBothFramesThatFollow) {
 
 void no_preparation(pc::Machine&) {}
 
-void set_attribute_register(pc::Machine& m, std::uint8_t index, std::uint8_t value) {
-  m.in_byte(0x3DA);
-  m.out_byte(0x3C0, static_cast<std::uint8_t>(0x20 | index));  // keeps the display on
-  m.out_byte(0x3C0, value);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     VgaPicture, SettledChangeTest,
     testing::Values(
@@ -435,6 +429,39 @@ TEST(VgaPicture, DacChangeHalfWayDownShowsFromTheNextRow) {
   EXPECT_EQ(frame.active_at(5, 199), rgb6(0, 0, 63));
   // The next frame is all the new colour.
   EXPECT_EQ(f.next_frame().active_at(5, 0), rgb6(0, 0, 63));
+}
+
+// Off, drawing sends no frame; turned back on, in the middle of a frame or
+// in the retrace, the frame then in progress stays in too, and the first
+// out, at the second retrace after, is whole.
+TEST(VgaPicture, WithoutDrawingNoFrameLeavesUntilOneIsDrawnWhole) {
+  for (const int line : {200, -1}) {  // -1: just after the retrace began
+    VgaMachine f(0x13);
+    for (std::uint32_t i = 0; i < 64000; ++i) f.machine.video_write(i, 1);
+    set_colour(f.machine, 1, 63, 0, 0);
+    std::vector<std::uint64_t> sent;
+    std::vector<std::uint32_t> top_left;
+    f.vga().frame_sink = [&](const pc::Frame& frame) {
+      sent.push_back(frame.number);
+      top_left.push_back(frame.active_at(0, 0));
+    };
+    f.vga().drawing = false;
+    f.next_frame();
+    f.next_frame();
+    if (line >= 0) {
+      f.machine.advance_to(line_time_after_retrace(f, line));
+    } else {
+      wait_retrace(f.machine);
+    }
+    EXPECT_TRUE(sent.empty()) << "line " << line;
+    f.vga().drawing = true;
+    const std::uint64_t second = f.machine.retraces() + 2;
+    f.next_frame();
+    f.next_frame();
+    f.next_frame();
+    EXPECT_EQ(sent, (std::vector<std::uint64_t>{second, second + 1})) << "line " << line;
+    EXPECT_EQ(top_left, (std::vector<std::uint32_t>{rgb6(63, 0, 0), rgb6(63, 0, 0)})) << "line " << line;
+  }
 }
 
 // A palette upload as one string output lands colour by colour at the same

@@ -179,6 +179,132 @@ TEST(Presenter, EscReachesTheKeyboardAsPressThenRelease) {
   presenter.finish();
 }
 
+namespace {
+
+// A display with a simulated refresh clock (or none), on which the presenter
+// shows a run of frames made `lead` ahead of the viewer's clock as a machine
+// would; the viewer's clock is the simulated time itself.
+class SimulatedView : public host::FrameView {
+ public:
+  static constexpr pc::Nanos kLead = 100'000'000;
+  SimulatedView(host::Presenter& presenter, HandPacer& clock, pc::Nanos refresh, pc::Nanos frame_period, pc::Nanos first_frame,
+                pc::Nanos end)
+      : presenter_(presenter), clock_(clock), refresh_(refresh), frame_period_(frame_period), next_frame_(first_frame), end_(end) {
+    feed();
+  }
+
+  struct Shown {
+    pc::Nanos frame_time, at;
+  };
+  std::vector<Shown> shown;
+  std::vector<pc::Nanos> made;  // the times of every frame made
+
+  pc::Nanos refresh_period() const override { return refresh_; }
+  void show() override {}
+  void present(pc::Frame frame) override {
+    if (refresh_ > 0) advance(next_refresh() - now_);
+    shown.push_back({frame.time, now_});
+  }
+  void wait_refresh() override { advance(next_refresh() - now_); }
+  void set_title(const std::string&) override {}
+  void poll_events(int wait_ms) override {
+    advance(pc::Nanos{wait_ms} * 1'000'000);
+    if (++polls_ > 1'000'000) presenter_.finish();  // the loop spins: stop it, and the checks fail
+  }
+
+ private:
+  pc::Nanos next_refresh() const { return (now_ / refresh_ + 1) * refresh_; }
+  void advance(pc::Nanos by) {
+    now_ += by;
+    clock_.time = now_;
+    feed();
+    if (now_ >= end_ && !presenter_.finished()) presenter_.finish();
+  }
+  void feed() {
+    for (; next_frame_ <= now_ + kLead && next_frame_ < end_; next_frame_ += frame_period_) {
+      presenter_.submit(frame_at(next_frame_));
+      made.push_back(next_frame_);
+    }
+  }
+
+  host::Presenter& presenter_;
+  HandPacer& clock_;
+  pc::Nanos refresh_, frame_period_, next_frame_, end_;
+  pc::Nanos now_ = 0;
+  int polls_ = 0;
+};
+
+// Refresh rates (0: no vertical sync) against the show's two frame rates.
+struct RhythmCase {
+  const char* name;
+  double refresh_hz;
+  pc::Nanos frame_period;
+};
+
+void PrintTo(const RhythmCase& c, std::ostream* out) { *out << c.name; }
+
+constexpr pc::Nanos k70HzFrame = 14'268'292;  // 449 lines of 800 pixels at 25.175 MHz
+constexpr pc::Nanos k60HzFrame = 16'683'217;  // 525 lines of 800 pixels
+
+class FrameRhythm : public testing::TestWithParam<RhythmCase> {};
+
+}  // namespace
+
+TEST_P(FrameRhythm, EachRefreshShowsTheNewestFrameWhoseTimeHasCome) {
+  const RhythmCase& c = GetParam();
+  VgaMachine f(0x13);
+  HandPacer pacer;
+  host::Presenter presenter(f.machine);
+  presenter.start(pacer);
+  const pc::Nanos refresh = c.refresh_hz > 0 ? static_cast<pc::Nanos>(1e9 / c.refresh_hz) : 0;
+  // Frames half way between two refreshes; two seconds of them.
+  const pc::Nanos first = 200'000'000 + (refresh > 0 ? refresh / 2 : 3'300'000);
+  SimulatedView view(presenter, pacer, refresh, c.frame_period, first, 2'200'000'000);
+  presenter.show_on(view);
+
+  ASSERT_FALSE(view.shown.empty());
+  const auto& made = view.made;
+  std::vector<std::size_t> index;  // each shown frame's place among those made
+  for (const auto& s : view.shown) {
+    index.push_back(static_cast<std::size_t>(std::find(made.begin(), made.end(), s.frame_time) - made.begin()));
+    // Its time has come when it is seen, and it is the newest such frame.
+    ASSERT_LE(s.frame_time, s.at);
+    ASSERT_TRUE(index.back() + 1 == made.size() || made[index.back() + 1] > s.at) << "an older frame shown at " << s.at;
+    if (refresh > 0) {
+      ASSERT_EQ(s.at % refresh, 0) << "shown between two refreshes";
+    } else {
+      ASSERT_LT(s.at - s.frame_time, 1'000'000) << "shown long after its own time";
+    }
+  }
+  for (std::size_t i = 1; i < index.size(); ++i) ASSERT_GT(index[i], index[i - 1]);
+  const host::Presenter::Stats stats = presenter.stats();
+  EXPECT_EQ(stats.shown, static_cast<std::int64_t>(view.shown.size()));
+  EXPECT_EQ(stats.late, 0);
+  const bool display_keeps_up = refresh == 0 || refresh <= c.frame_period + c.frame_period / 500;
+  if (display_keeps_up) {
+    // Every frame, each once.
+    EXPECT_EQ(view.shown.size(), made.size());
+    EXPECT_EQ(stats.skipped, 0);
+  } else {
+    // Fewer refreshes than frames: every refresh shows a new frame, the
+    // frames skipped are spread out (never two in a row), and the counts add up.
+    for (std::size_t i = 1; i < view.shown.size(); ++i) ASSERT_EQ(view.shown[i].at - view.shown[i - 1].at, refresh);
+    for (std::size_t i = 1; i < index.size(); ++i) ASSERT_LE(index[i] - index[i - 1], 2u) << "two frames skipped in a row";
+    EXPECT_NEAR(static_cast<double>(view.shown.size()) / static_cast<double>(made.size()),
+                static_cast<double>(c.frame_period) / static_cast<double>(refresh), 0.01);
+    EXPECT_EQ(stats.most_skipped_in_a_row, 1);
+  }
+  EXPECT_EQ(stats.shown + stats.skipped, static_cast<std::int64_t>(index.back() + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, FrameRhythm,
+    testing::Values(RhythmCase{"at_60_hz_70_hz_frames", 60, k70HzFrame}, RhythmCase{"at_70_hz_70_hz_frames", 70, k70HzFrame},
+                    RhythmCase{"at_75_hz_70_hz_frames", 75, k70HzFrame}, RhythmCase{"at_144_hz_70_hz_frames", 144, k70HzFrame},
+                    RhythmCase{"without_vsync_70_hz_frames", 0, k70HzFrame}, RhythmCase{"at_60_hz_60_hz_frames", 60, k60HzFrame},
+                    RhythmCase{"without_vsync_60_hz_frames", 0, k60HzFrame}),
+    [](const testing::TestParamInfo<RhythmCase>& info) { return std::string(info.param.name); });
+
 TEST(AudioOutput, AnEmptyQueueWhilePlayingIsADropoutAndAPauseIsNot) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   host::AudioOutput out;

@@ -6,6 +6,13 @@
 #include "vga/adapter/adapter.h"
 #include "vga/registers.h"
 
+// Attribute register `index` set through port 0x3C0, the display left on.
+inline void set_attribute_register(pc::Machine& m, std::uint8_t index, std::uint8_t value) {
+  m.in_byte(0x3DA);  // the index/data flip-flop to index
+  m.out_byte(0x3C0, static_cast<std::uint8_t>(0x20 | index));
+  m.out_byte(0x3C0, value);
+}
+
 struct VgaMachine : FreshMachine {
   explicit VgaMachine(std::uint8_t mode = 0x13) : FreshMachine(no_card()) { machine.set_video_mode(mode); }
   static pc::PcConfig no_card() {

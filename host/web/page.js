@@ -2,11 +2,17 @@
 // The page around the show: it turns the address's query into the show's
 // command line, runs the WebAssembly module (tessera.js), shows its frames on
 // the canvas when their moment is heard, plays its sound through WebAudio and
-// passes on the keys. What a test reads is on window.tessera.
+// passes on the keys. As in the native window, the viewer's clock is the
+// sound played, moving smoothly between the worklet's reports; at each of
+// the display's refreshes the newest frame whose time has come is drawn,
+// sharp-bilinear. What a test reads is on window.tessera.
 //
 // Query parameters (all optional), as the native command line's options:
 //   start=SCENE  start-at=SECONDS  esc-at=SECONDS[,...]  no-card  env=NAME=VALUE
-//   pools=LOW,HIGH  verbose  trace (the trace on window.tessera.trace)
+//   pools=LOW,HIGH  verbose (and the frames shown under the picture)
+//   trace (the trace on window.tessera.trace)
+//   wav (the card's output from the start point as a WAV file's bytes, on
+//   window.tessera.wav: sound without an audio device)
 // and for tests: headless (no sound, as fast as it goes, starts at once),
 //   snap=SECONDS[,...] (the frames on screen then, on window.tessera.snaps),
 //   stop-at=SECONDS or stop-at=SCENE (end the run there, with its frame).
@@ -15,6 +21,7 @@
   const kCardHz = 44100;
   const kMaxWaiting = 32;  // frames waiting to be shown; past that the oldest goes
   const kTracePath = '/trace.jsonl';
+  const kWavPath = '/card.wav';
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('picture');
@@ -23,18 +30,25 @@
   const pauseButton = $('pause');
   const caption = $('caption');
   const message = $('message');
+  const statsLine = $('stats');
 
   // What tests read: the exit status once the run has ended, the snapped
-  // frames, the trace, the show's output lines, timings and sound figures.
+  // frames, the trace, the sound file, the show's output lines, timings and
+  // sound figures.
   const state = (window.tessera = {
-    ready: false, status: null, snaps: [], trace: null, log: [], firstFrameMs: null, runMs: null,
+    ready: false, status: null, snaps: [], trace: null, wav: null, log: [], firstFrameMs: null, runMs: null,
     sound: { state: 'none', sampleRate: 0, played: 0, written: 0, underruns: 0 },
+    // As the native window's --verbose: frames shown, never shown (and the
+    // most in a row), shown more than a refresh after their time, the most a
+    // frame was late, and the widest gap between picture and sound (ms).
+    frames: { shown: 0, skipped: 0, mostSkippedInARow: 0, late: 0, worstLatenessMs: 0, worstGapMs: 0 },
   });
 
   // ---- the command line ----
   const repeatable = { 'esc-at': true, snap: true };
   const withValue = { start: 1, 'start-at': 1, 'esc-at': 1, env: 1, pools: 1, snap: 1, 'stop-at': 1 };
-  const flags = { 'no-card': 1, verbose: 1, headless: 1, trace: 1 };
+  const flags = { 'no-card': 1, verbose: 1, headless: 1, trace: 1, wav: 1 };
+  const paths = { trace: kTracePath, wav: kWavPath };
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
   function commandLine() {
@@ -42,7 +56,7 @@
     for (const [name, value] of params) {
       if (flags[name]) {
         args.push('--' + name);
-        if (name === 'trace') args.push(kTracePath);
+        if (paths[name]) args.push(paths[name]);
       } else if (withValue[name]) {
         for (const v of repeatable[name] ? value.split(',') : [value]) args.push('--' + name, v);
       } else {
@@ -53,8 +67,57 @@
   }
 
   // ---- sound and the viewer's clock ----
-  let audio = null;  // { context, send(chunk), played(), pause(on) }
+  let audio = null;  // { context, send(chunk), heard(now), device(now) }
   const clock = { origin: 0, sound: false, wallStart: 0, pausedAt: null, written: 0 };
+
+  // The audio context's frames heard as a clock that moves smoothly: the
+  // device's timestamps (when which context frame was heard) extrapolated,
+  // the furthest of the last few counting (a late one says less), and
+  // followed at real-time speed, at most a fifth faster or slower to close a
+  // gap; never backwards, standing while the context is suspended. As the
+  // native window's PresentationClock.
+  class SmoothClock {
+    constructor(rate) {
+      this.rate = rate / 1000;  // frames per millisecond
+      this.anchors = [];        // { at (ms), frame }
+      this.frame = 0;
+      this.readAt = null;
+      this.resumed = false;
+    }
+    anchor(at, frame) {
+      const last = this.anchors[this.anchors.length - 1];
+      if (last && last.frame === frame) return;
+      this.anchors.push({ at, frame });
+      if (this.anchors.length > 8) this.anchors.shift();
+    }
+    suspend() {
+      this.anchors = [];
+      this.resumed = true;
+    }
+    device(now) {
+      if (this.anchors.length === 0) return this.frame;
+      return Math.max(...this.anchors.map((a) => a.frame + (now - a.at) * this.rate));
+    }
+    // The clock at `now` (ms), at most `limit` (the frames the device has had).
+    read(now, running, limit) {
+      const elapsed = this.readAt === null ? 0 : Math.max(0, now - this.readAt) * this.rate;
+      const first = this.readAt === null;
+      this.readAt = now;
+      if (!running) return this.frame;
+      if (this.anchors.length === 0) {
+        if (this.resumed) this.frame = Math.min(this.frame + elapsed, limit);
+        return this.frame;
+      }
+      const target = this.device(now);
+      const natural = this.frame + elapsed;
+      const gap = target - natural;
+      const wide = 100 * this.rate;
+      if (first || gap > wide) this.frame = target;
+      else if (gap >= -wide) this.frame = natural + Math.max(-0.2 * elapsed, Math.min(0.2 * elapsed, gap));
+      this.frame = Math.min(this.frame, limit);
+      return this.frame;
+    }
+  }
 
   async function openSound() {
     let context;
@@ -64,14 +127,22 @@
       context = new AudioContext({ latencyHint: 'interactive' });  // the ring resamples
     }
     const step = kCardHz / context.sampleRate;
-    const report = { played: 0, at: 0, underruns: 0 };
+    const report = { underruns: 0 };
+    // What the ring had played (card frames) by the end of each recent block
+    // (context frame `at`): how context frames map to the card's.
+    const reports = [];
+    const onReport = (data) => {
+      report.underruns = data.underruns;
+      reports.push({ played: data.played, at: data.at, playing: data.playing });
+      if (reports.length > 32) reports.shift();
+    };
     let send;
     if (context.audioWorklet) {
       await context.audioWorklet.addModule('sound_worklet.js');
       const node = new AudioWorkletNode(context, 'card-output', {
         numberOfInputs: 0, outputChannelCount: [2], processorOptions: { step },
       });
-      node.port.onmessage = (event) => Object.assign(report, event.data);
+      node.port.onmessage = (event) => onReport(event.data);
       node.connect(context.destination);
       send = (chunk) => node.port.postMessage(chunk, [chunk.buffer]);
     } else {
@@ -81,84 +152,195 @@
       node.onaudioprocess = (event) => {
         const out = event.outputBuffer;
         ring.fill(out.getChannelData(0), out.getChannelData(1));
-        Object.assign(report, { played: ring.played, at: Math.round(event.playbackTime * context.sampleRate), underruns: ring.underruns });
+        onReport({
+          played: ring.played, at: Math.round(event.playbackTime * context.sampleRate) + out.length,
+          playing: ring.playing, underruns: ring.underruns,
+        });
       };
       node.connect(context.destination);
       send = (chunk) => ring.push(chunk);
     }
     state.sound.sampleRate = context.sampleRate;
+    const smooth = new SmoothClock(context.sampleRate);
+    let wasRunning = false;
+    // Card frames heard when context frame `frame` plays: from the newest
+    // report before it, never past the next report; past the newest, only
+    // while the ring plays (not while it primes or has run dry).
+    function cardFrames(frame) {
+      let i = reports.length - 1;
+      while (i > 0 && reports[i].at > frame) --i;
+      if (i < 0) return 0;
+      const r = reports[i];
+      const next = i + 1 < reports.length ? reports[i + 1].played : r.playing ? clock.written : r.played;
+      return Math.max(0, Math.min(r.played + (frame - r.at) * step, next));
+    }
+    let heardBefore = 0;  // what the clock last said, in card frames
+    // The device's word on what is heard now: its output timestamp, or where
+    // the browser has none, the context's time less its latencies.
+    function look(now) {
+      const running = context.state === 'running';
+      if (running !== wasRunning && !running) smooth.suspend();
+      wasRunning = running;
+      if (!running) return false;
+      if (context.getOutputTimestamp) {
+        const t = context.getOutputTimestamp();
+        if (t.performanceTime > 0) smooth.anchor(t.performanceTime, t.contextTime * context.sampleRate);
+      } else {
+        const latency = (context.baseLatency || 0) + (context.outputLatency || 0);
+        smooth.anchor(now, (context.currentTime - latency) * context.sampleRate);
+      }
+      return true;
+    }
     return {
       context,
       send,
-      // Card frames heard now: what the ring had played at its last report,
-      // plus the device's progress since, never past what was sent.
-      played() {
-        const since = Math.max(0, context.currentTime * context.sampleRate - report.at) * step;
+      // Card frames heard now, as the smooth clock.
+      heard(now) {
         state.sound.underruns = report.underruns;
-        return Math.min(report.played + (context.state === 'running' ? since : 0), clock.written);
+        const running = look(now);
+        // Reports that come in later can only tell of less played: never back.
+        heardBefore = Math.max(heardBefore, cardFrames(smooth.read(now, running, context.currentTime * context.sampleRate)));
+        return heardBefore;
+      },
+      // ... and by the device's own account.
+      device(now) {
+        return cardFrames(smooth.device(now));
       },
     };
   }
 
-  function viewerTime() {
-    if (clock.sound) return clock.origin + (audio.played() * 1e9) / kCardHz;
+  function wallTime() {
     const now = clock.pausedAt !== null ? clock.pausedAt : performance.now();
     return clock.origin + (now - clock.wallStart) * 1e6;
+  }
+
+  function viewerTime() {
+    if (clock.sound) return clock.origin + (audio.heard(performance.now()) * 1e9) / kCardHz;
+    return wallTime();
+  }
+
+  // The sound heard now (ns), unsmoothed, for the gap between picture and sound.
+  function soundTime() {
+    if (clock.sound) return clock.origin + (audio.device(performance.now()) * 1e9) / kCardHz;
+    return wallTime();
   }
 
   // ---- the picture ----
   const waiting = [];  // { time, image }
   const scenes = [];   // { time, name }
   let startedAt = 0;
+  let shownImage = null;
+  let skippedSinceShown = 0;
+  let refreshMs = 1000 / 60;  // the display's refresh period, as the animation frames tell it
+  let lastAnimationFrame = null;
+  const source = document.createElement('canvas');  // the frame, one pixel per pixel
+  const scaled = document.createElement('canvas');  // ... at whole-number scale
 
   function layout() {
     const full = document.fullscreenElement !== null;
     const dpr = window.devicePixelRatio || 1;
-    const bar = full ? 0 : $('bar').offsetHeight + 24;
+    const bar = full ? 0 : $('bar').offsetHeight + statsLine.offsetHeight + 24;
     const width = window.innerWidth * dpr;
     const height = (window.innerHeight - bar) * dpr;
     // The largest whole multiple of the 4:3 picture (336 x 252) that fits,
-    // or in full screen (and when even 1x does not fit) the largest 4:3 box.
+    // or in full screen (and when even 1x does not fit) the largest 4:3 box;
+    // the canvas has a pixel for each of the display's.
     const whole = Math.floor(Math.min(width / 336, height / 252));
     let w = whole * 336;
-    if (full || whole < 1) w = Math.min(width, (height * 4) / 3);
+    if (full || whole < 1) w = Math.floor(Math.min(width, (height * 4) / 3));
+    canvas.width = w;
+    canvas.height = Math.round((w * 3) / 4);
     canvas.style.width = w / dpr + 'px';
-    canvas.style.height = (w * 3) / 4 / dpr + 'px';
+    canvas.style.height = canvas.height / dpr + 'px';
+    if (shownImage) show(shownImage);
   }
 
-  function draw() {
+  function skip() {
+    ++state.frames.skipped;
+    ++skippedSinceShown;
+  }
+
+  function draw(timestamp) {
+    if (lastAnimationFrame !== null) {
+      const interval = timestamp - lastAnimationFrame;
+      if (interval > 2 && interval < 50) refreshMs += (interval - refreshMs) / 16;
+    }
+    lastAnimationFrame = timestamp;
     if (waiting.length > 0 && state.status === null) {
-      const due = viewerTime();
+      // What is drawn now is seen at the next refresh: the newest frame
+      // whose time has come by then.
+      const period = refreshMs * 1e6;
+      const at = viewerTime() + period;
       let i = -1;
-      while (i + 1 < waiting.length && waiting[i + 1].time <= due) ++i;
+      while (i + 1 < waiting.length && waiting[i + 1].time <= at) ++i;
       if (i >= 0) {
         const frame = waiting[i];
+        for (let k = 0; k < i; ++k) skip();
         waiting.splice(0, i + 1);
         show(frame.image);
+        const f = state.frames;
+        const lateness = at - frame.time;
+        const gap = Math.abs(soundTime() + period - frame.time);
+        ++f.shown;
+        if (lateness > period) ++f.late;
+        f.worstLatenessMs = Math.max(f.worstLatenessMs, lateness / 1e6);
+        f.worstGapMs = Math.max(f.worstGapMs, gap / 1e6);
+        f.mostSkippedInARow = Math.max(f.mostSkippedInARow, skippedSinceShown);
+        skippedSinceShown = 0;
         if (state.firstFrameMs === null) state.firstFrameMs = performance.now() - startedAt;
         while (scenes.length > 0 && scenes[0].time <= frame.time) caption.textContent = 'Tessera: ' + scenes.shift().name;
       }
     }
     if (audio) {
       state.sound.state = audio.context.state;
-      state.sound.played = audio.played();
+      state.sound.played = audio.heard(performance.now());
     }
+    if (params.has('verbose')) statsLine.textContent = describeFrames(state.frames);
     requestAnimationFrame(draw);
   }
 
+  function describeFrames(f) {
+    return `${f.shown} frames shown, ${f.skipped} skipped (at most ${f.mostSkippedInARow} in a row), ${f.late} shown late; `
+      + `at most ${f.worstLatenessMs.toFixed(1)} ms after their time, picture and sound at most ${f.worstGapMs.toFixed(1)} ms apart`;
+  }
+
+  // Draws `image` to fill the canvas as the native window does: whole-number
+  // scaling per axis, then the last fraction with linear filtering
+  // (sharp-bilinear), so every row of the frame is equally tall.
   function show(image) {
-    if (canvas.width !== image.width || canvas.height !== image.height) {
-      canvas.width = image.width;
-      canvas.height = image.height;
+    shownImage = image;
+    if (source.width !== image.width || source.height !== image.height) {
+      source.width = image.width;
+      source.height = image.height;
     }
-    context2d.putImageData(image, 0, 0);
+    source.getContext('2d').putImageData(image, 0, 0);
+    const W = canvas.width, H = canvas.height;
+    const sx = Math.max(1, Math.floor(W / image.width)), sy = Math.max(1, Math.floor(H / image.height));
+    context2d.imageSmoothingEnabled = false;
+    if (sx * image.width === W && sy * image.height === H) {
+      context2d.drawImage(source, 0, 0, W, H);
+      return;
+    }
+    if (scaled.width !== sx * image.width || scaled.height !== sy * image.height) {
+      scaled.width = sx * image.width;
+      scaled.height = sy * image.height;
+    }
+    const whole = scaled.getContext('2d');
+    whole.imageSmoothingEnabled = false;
+    whole.drawImage(source, 0, 0, scaled.width, scaled.height);
+    context2d.imageSmoothingEnabled = true;
+    context2d.imageSmoothingQuality = 'low';  // bilinear
+    context2d.drawImage(scaled, 0, 0, W, H);
   }
 
   // ---- what the module calls ----
   const pageCalls = {
     frame(rgba, width, height, time) {
       waiting.push({ time, image: new ImageData(new Uint8ClampedArray(rgba), width, height) });
-      if (waiting.length > kMaxWaiting) waiting.shift();
+      if (waiting.length > kMaxWaiting) {
+        waiting.shift();
+        skip();
+      }
     },
     snap(rgba, width, height, time) {
       const image = new ImageData(new Uint8ClampedArray(rgba.buffer), width, height);
@@ -199,12 +381,22 @@
     if (audio) await audio.context.resume();
     const status = await Module.ccall('tessera_run', 'number', ['string'], [args.join('\n')], { async: true });
     state.runMs = performance.now() - startedAt;
-    if (params.has('trace')) state.trace = Module.FS.readFile(kTracePath, { encoding: 'utf8' });
+    if (params.has('trace')) state.trace = readFile(kTracePath, { encoding: 'utf8' });
+    if (params.has('wav')) state.wav = readFile(kWavPath);
     if (audio) setTimeout(() => audio.context.close(), 500);
     // A failure says why, as the native program does on its error stream.
     message.textContent = status === 0 ? 'The show has ended.' : lastError || 'The show ended with status ' + status + '.';
     pauseButton.disabled = true;
     state.status = status;
+  }
+
+  // A file the run wrote, or null (a run that failed before writing it).
+  function readFile(path, options) {
+    try {
+      return Module.FS.readFile(path, options);
+    } catch (e) {
+      return null;
+    }
   }
 
   function setPaused(on) {
@@ -246,6 +438,7 @@
   $('fullscreen').addEventListener('click', fullscreen);
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
+  if (params.has('verbose')) statsLine.textContent = describeFrames(state.frames);  // its line is there from the start
   layout();
 
   let lastError = '';  // the program's last line on its error stream

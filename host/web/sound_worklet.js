@@ -63,7 +63,8 @@ class CardRing {
 
 if (typeof registerProcessor === 'function') {
   // Reports what has been played every 1024 device frames or so, with the
-  // device frame it was true at, so the page can tell the sound heard.
+  // device frame it was true at and whether the ring is playing (not
+  // priming, not run dry), so the page can tell the sound heard.
   class CardOutput extends AudioWorkletProcessor {
     constructor(options) {
       super();
@@ -78,7 +79,9 @@ if (typeof registerProcessor === 'function') {
       this.sinceReport += out[0].length;
       if (this.sinceReport >= 1024) {
         this.sinceReport = 0;
-        this.port.postMessage({ played: this.ring.played, at: currentFrame + out[0].length, underruns: this.ring.underruns });
+        this.port.postMessage({
+          played: this.ring.played, at: currentFrame + out[0].length, playing: this.ring.playing, underruns: this.ring.underruns,
+        });
       }
       return true;
     }

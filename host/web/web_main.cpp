@@ -1,5 +1,5 @@
-// The show in a web page: the native host's run, with the page's canvas,
-// WebAudio and keys in place of the window, the sound device and the
+// The show in a web page: the native host's session, with the page's
+// canvas, WebAudio and keys in place of the window, the sound device and the
 // keyboard. The page (page.js) calls tessera_run with a command line; the
 // machine yields to the browser from its pacer, where the window's host
 // would wait on its thread.
@@ -20,8 +20,8 @@
 
 #include "host/options.h"
 #include "host/run.h"
-#include "host/start_point.h"
-#include "platform/keyboard.h"
+#include "host/session.h"
+#include "shell/show.h"
 
 // ---- the page's side (page.js) ----
 
@@ -54,8 +54,6 @@ constexpr pc::Nanos kLead = 186'000'000;
 constexpr pc::Nanos kStep = 5'000'000;
 // The longest the page may go without its turn while the machine runs flat out (ms).
 constexpr double kMaxBusyMs = 100;
-// ESC is released this long after it is pressed.
-constexpr pc::Nanos kKeyHold = 100'000'000;
 
 // Ends a run at its stop point (web only: a virtual time or a scene).
 struct StopPoint {};
@@ -86,8 +84,7 @@ class WebPacer : public pc::TimedDevice {
     if (emscripten_get_now() - last_turn_ > kMaxBusyMs) turn(0);
     if (g_input.esc) {
       g_input.esc = false;
-      m_.keyboard.schedule(now, pc::Keyboard::kEscPress);
-      m_.keyboard.schedule(now + kKeyHold, pc::Keyboard::kEscPress | pc::Keyboard::kReleaseBit);
+      host::press_esc(m_, now);
     }
   }
 
@@ -221,61 +218,48 @@ int web_run(const std::string& line) {
     return host::kExitUsage;
   }
   const bool headless = options->headless;
-  pc::Pc pc(host::pc_config(*options));
-  pc::Machine& machine = pc.machine;
-  if (options->trace_path) {
-    std::FILE* f = std::fopen(options->trace_path->c_str(), "wb");
-    if (f == nullptr) return host::kExitUsage;
-    machine.trace.open(f, true);
+  host::Session session(*options, headless);
+  if (!session.open_trace(error) || !session.open_wav(error)) {
+    std::fprintf(stderr, "tessera: %s\n", error.c_str());
+    return host::kExitOutput;
   }
-  host::script_keys(machine, *options);
-  if (headless) machine.time_limit = host::kHeadlessTimeLimit;
-
-  WebSnaps snaps(pc, web->snaps);
+  WebSnaps snaps(session.pc(), web->snaps);
   snaps.stop_at = web->stop_at;
-  WebPacer pacer(machine, !headless);
+  // A snap or the stop point may need a frame before the start point.
+  if (!web->snaps.empty() || web->stop_at || web->stop_scene) session.drawing = host::Drawing::always;
+  WebPacer pacer(session.machine(), !headless);
   WebSound sound;
-  // Up to a start point nothing is drawn, unless a snap may need a frame.
-  if ((options->start_scene || options->start_at) && web->snaps.empty() && !web->stop_at && !web->stop_scene) {
-    pc.vga->drawing = false;
-  }
-  host::SceneLog seen;
-  host::StartGate gate(pc, *options, [&] {
-    const pc::Nanos origin = machine.now();
-    // What the card played before now is not part of this run's sound.
-    const bool audible = !headless && pc.card != nullptr;
-    if (pc.card != nullptr) pc.card->catch_up(origin);
-    if (audible) pc.card->set_output(&sound);
+  const bool audible = !headless && session.pc().card != nullptr;
+  if (audible) session.add_sound_sink(sound);
+  session.on_start([&](pc::Nanos origin) {
     if (!headless) web_start(static_cast<double>(origin), audible);
     pacer.start();
   });
-  machine.trace.observer = [&](pc::Nanos t, std::string_view event, std::initializer_list<pc::TraceField> fields) {
-    seen.observe(t, event, fields);
-    gate.observe(t, event, fields);
-    if (event != "scene_start") return;
-    web_scene(seen.scenes().back().name.c_str(), static_cast<double>(t));
-    if (web->stop_scene == seen.scenes().back().name) snaps.stop(t);
-  };
-  pc.vga->frame_sink = [&](const pc::Frame& frame) {
-    if (!headless && gate.shows(frame)) {
+  session.on_scene([&](const SceneChange& change) {
+    if (change.kind != SceneChange::start) return;
+    web_scene(change.scene, static_cast<double>(change.time));
+    if (web->stop_scene == change.scene) snaps.stop(change.time);
+  });
+  if (!headless) {
+    session.add_frame_sink([](const pc::Frame& frame) {
       web_frame(WebSnaps::rgba(frame), frame.width, frame.height, static_cast<double>(frame.time));
-    }
-  };
+    });
+  }
 
   int status = host::kExitOk;
+  bool stopped = false;
   try {
-    status = host::run_show_on(pc);
+    status = session.run();
   } catch (const StopPoint&) {
-    machine.trace.flush();
-    return host::kExitOk;
+    stopped = true;
   }
-  if (pc.card != nullptr) pc.card->set_output(nullptr);
-  if (!gate.opened()) {
-    std::fprintf(stderr, "tessera: %s\n", gate.missed(seen).c_str());
-    return host::kExitUsage;
-  }
+  if (session.started() && !stopped) session.finish_sound();
+  const std::vector<std::string> problems = session.finish_outputs();
+  for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
+  if (!problems.empty()) return host::kExitOutput;
+  if (stopped || !session.started()) return status;
   if (web->stop_scene || web->stop_at) {
-    std::fprintf(stderr, "tessera: the show ended at %.3f s, before its stop point\n", machine.now() / 1e9);
+    std::fprintf(stderr, "tessera: the show ended at %.3f s, before its stop point\n", session.machine().now() / 1e9);
     return host::kExitUsage;
   }
   return status;

@@ -1,11 +1,13 @@
 // The web build in headless Chromium against the native build: the frames at
-// a moment of every scene and the trace's scene events are the same, the
-// sound flows at 44,100 frames a second after the start button, and ESC ends
-// the show. Needs build-web/page/ (scripts/web.sh --build-only) and the
+// a moment of every scene, the trace's scene events and the card's sound from
+// a start point are the same, a 200-line frame is drawn with rows of even
+// height, the sound flows at 44,100 frames a second after the start button,
+// frames are shown and counted, and ESC ends the show. Needs build-web/page/ (scripts/web.sh --build-only) and the
 // native program (build/tessera); TESSERA_PAGE and TESSERA_NATIVE override.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { createReadStream, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
 import os from 'node:os';
@@ -117,8 +119,85 @@ test('frames and scene events are the native build\'s, in every scene', { timeou
   });
 });
 
+test('the card\'s sound from a start point is the native build\'s, sample for sample', { timeout: 300_000 }, async () => {
+  // The first three seconds of the second scene, which has music; ESC ends
+  // the run soon after.
+  const scene = nativeScenes()[1];
+  const escAt = ((scene.start + 3500) / 1000).toFixed(3);
+  const spanBytes = 3 * 44100 * 4;  // 16-bit stereo after the 44-byte header
+  const nativeWav = path.join(work, 'native.wav');
+  execFileSync(native, ['--headless', '--start', scene.name, '--esc-at', escAt, '--wav', nativeWav],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  const expected = readFileSync(nativeWav).subarray(44, 44 + spanBytes);
+  const samples = new Int16Array(expected.buffer, expected.byteOffset, expected.length / 2);
+  assert.ok(samples.some((v) => Math.abs(v) > 4000), 'the span has sound to compare');
+
+  const page = await open(`?headless&wav&start=${scene.name}&esc-at=${escAt}`);
+  await page.waitForFunction(() => window.tessera.status !== null, null, { timeout: 240_000 });
+  const web = await page.evaluate(async (bytes) => {
+    const t = window.tessera;
+    const span = t.wav ? t.wav.subarray(44, 44 + bytes) : new Uint8Array();
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', span));
+    return { status: t.status, bytes: span.length, sha256: [...digest].map((b) => b.toString(16).padStart(2, '0')).join('') };
+  }, spanBytes);
+  await page.close();
+  assert.equal(web.status, 0);
+  assert.equal(web.bytes, spanBytes);
+  assert.equal(web.sha256, createHash('sha256').update(expected).digest('hex'), `3 s of sound from the start of ${scene.name}`);
+});
+
+test('a 200-line frame fills the picture with rows of even height (sharp-bilinear)', { timeout: 300_000 }, async () => {
+  // A text page: 336 x 210 frames, sharp-edged glyphs; at three times the
+  // width each row is 3.6 pixels tall.
+  const moment = '55';
+  const expectedPath = path.join(work, 'rows.png');
+  execFileSync(native, ['--headless', '--raw', '--snap', `${moment}:${expectedPath}`], { stdio: 'ignore' });
+  const frame = PNG.sync.read(readFileSync(expectedPath));
+  assert.deepEqual([frame.width, frame.height], [336, 210]);
+
+  const page = await browser.newPage();
+  await page.setViewportSize({ width: 1280, height: 1000 });
+  await page.goto(address + `?headless&stop-at=${moment}`);
+  await page.waitForFunction(() => window.tessera && window.tessera.status !== null, null, { timeout: 300_000 });
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('picture').getBoundingClientRect();
+    return { x: Math.round(r.left), y: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height) };
+  });
+  const shot = PNG.sync.read(await page.screenshot({ clip: box }));
+  await page.close();
+  assert.deepEqual([shot.width, shot.height], [1008, 756]);
+
+  const value = (png, x, y) => {
+    const p = (y * png.width + x) * 4;
+    return png.data[p] + png.data[p + 1] + png.data[p + 2];
+  };
+  // Each edge between two rows of the frame that differ, as the screenshot
+  // places it (to a fraction of a pixel, from the blend across it), against
+  // where rows of even height put it.
+  const scale = shot.height / frame.height;
+  const misplaced = [];
+  let edges = 0;
+  for (let fx = 0; fx < frame.width; ++fx) {
+    const x = fx * 3 + 1;
+    for (let fy = 1; fy + 1 < frame.height; ++fy) {
+      if (Math.abs(value(frame, fx, fy - 1) - value(frame, fx, fy)) < 150) continue;
+      const edge = fy * scale;
+      const first = Math.floor(edge) - 1;
+      const above = value(shot, x, first - 1), below = value(shot, x, first + 3);
+      if (Math.abs(below - above) < 150) continue;
+      let measured = first;
+      for (let y = first; y < first + 3; ++y) measured += 1 - Math.min(1, Math.max(0, (value(shot, x, y) - above) / (below - above)));
+      ++edges;
+      if (Math.abs(measured - edge) > 0.25) misplaced.push(`row ${fy} in column ${fx}: ${measured.toFixed(2)} for ${edge.toFixed(2)}`);
+    }
+  }
+  console.log(`# rows: ${edges} edges between rows measured, ${misplaced.length} off their even place by more than a quarter pixel`);
+  assert.ok(edges > 200, `only ${edges} edges found`);
+  assert.deepEqual(misplaced.slice(0, 10), []);
+});
+
 test('after the start button the sound runs at 44,100 frames a second, and ESC ends the show', { timeout: 120_000 }, async () => {
-  const page = await open('?trace');
+  const page = await open('?trace&verbose');
   await page.click('#start');
   await page.waitForFunction(() => window.tessera.firstFrameMs !== null, null, { timeout: 20_000 });
   const sound = () => page.evaluate(() => ({ ...window.tessera.sound, at: performance.now() }));
@@ -130,6 +209,11 @@ test('after the start button the sound runs at 44,100 frames a second, and ESC e
   const rate = ((second.played - first.played) * 1000) / (second.at - first.at);
   console.log(`# sound: ${rate.toFixed(0)} frames/s, ${second.underruns} dropouts; first frame ${(await page.evaluate(() => window.tessera.firstFrameMs)).toFixed(0)} ms after the start button`);
   assert.ok(Math.abs(rate - 44100) < 44100 * 0.05, `played ${rate} frames a second`);
+  // The frames shown in the display's rhythm, counted on the page's stats line.
+  const frames = await page.evaluate(() => ({ ...window.tessera.frames, line: document.getElementById('stats').textContent }));
+  console.log(`# frames: ${frames.line}`);
+  assert.ok(frames.shown > 0);
+  assert.match(frames.line, /^\d+ frames shown, \d+ skipped \(at most \d+ in a row\), \d+ shown late; at most [\d.]+ ms after their time, picture and sound at most [\d.]+ ms apart$/);
 
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => window.tessera.status !== null, null, { timeout: 20_000 });

@@ -1,12 +1,14 @@
 // The module fuzz target: any bytes through the checks tessera-modplay makes;
-// what passes is loaded onto the card model on a machine with nothing else
-// plugged in, plays a few hundred ticks with every register write landing
-// on the card, then follows its song through the engine alone, as the song's
-// length is found.
+// what passes has its warnings and its written length read, is completed
+// where its sample data is cut, and is loaded onto the card model on a
+// machine with nothing else plugged in, plays a few hundred ticks with every
+// register write landing on the card, then follows its song through the
+// engine alone, as the song's length is found.
 #include <cstddef>
 #include <cstdint>
 
 #include <memory>
+#include <vector>
 
 #include "platform/machine.h"
 #include "player/card/sound_card.h"
@@ -16,6 +18,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!module_problem(data, size).empty()) return 0;
+  (void)module_warnings(data, size);
+  (void)read_as_written(data, size, 60);
+  std::vector<std::uint8_t> bytes(data, data + size);
+  complete_sample_data(bytes);
+  data = bytes.data();
+  size = bytes.size();
   const ModuleSummary summary = summarize_module(data, size);
 
   pc::MachineConfig config;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <limits>
@@ -48,7 +49,11 @@ device, or to a 44,100 Hz 16-bit stereo WAV file.
   --help         this text
 
 The song ends where it first comes back to a row it has played, through the
-order list or a jump. On the device: space pauses, q quits.
+order list or a jump. On the device: space pauses, q quits. Before a song
+plays, one line names the commands in it this engine does not follow, with
+their counts, and one how much shorter or longer it runs here than written
+(at 125 BPM, following every command). A file that ends inside its sample
+data plays with the missing bytes silent.
 
 This is the show's engine, not a general tracker: it ticks at a fixed 60 Hz,
 on purpose, so tempo commands are not followed.
@@ -149,35 +154,56 @@ std::vector<std::uint8_t> read_module(const std::string& path) {
   return bytes;
 }
 
-std::string clock_text(double seconds) {
-  const long tenths = std::lround(seconds * 10);
-  char text[32];
-  std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
-  return text;
-}
-
 // The song's length as the engine plays it, found by running it without sound.
 struct Length {
   double seconds = 0;
   bool ended = false;  // false: it runs into the limit
 };
 
+Length measured_length(const Options& o, const std::vector<std::uint8_t>& bytes, int loops) {
+  const auto max_ticks = static_cast<std::uint32_t>(o.limit * pc::kNanosPerSecond / kTickNanos) + 1;
+  const SongLength l = measure_song(bytes.data(), bytes.size(), loops, max_ticks);
+  return {l.ended ? static_cast<double>(l.ticks) * kTickNanos / pc::kNanosPerSecond : o.limit, l.ended};
+}
+
 Length song_length(const Options& o, const std::vector<std::uint8_t>& bytes) {
   if (o.seconds > 0) return {o.seconds, true};
-  const auto max_ticks = static_cast<std::uint32_t>(o.limit * pc::kNanosPerSecond / kTickNanos) + 1;
-  const SongLength l = measure_song(bytes.data(), bytes.size(), o.loops, max_ticks);
-  return {l.ended ? static_cast<double>(l.ticks) * kTickNanos / pc::kNanosPerSecond : o.limit, l.ended};
+  return measured_length(o, bytes, o.loops);
+}
+
+// What the engine plays otherwise than written, for one pass of the song:
+// its length here against the written one, and the commands it ignores
+// (each empty when there is nothing to say).
+struct SongNotes {
+  Length here;
+  std::string length, ignored;
+};
+
+SongNotes song_notes(const Options& o, const std::vector<std::uint8_t>& bytes) {
+  SongNotes notes;
+  notes.here = measured_length(o, bytes, 0);
+  const WrittenSong written = read_as_written(bytes.data(), bytes.size(), o.limit);
+  notes.length = length_text(notes.here.seconds, notes.here.ended, written, summarize_module(bytes.data(), bytes.size()).delta_samples, o.limit);
+  notes.ignored = ignored_text(written);
+  return notes;
 }
 
 void print_info(const Options& o, const std::vector<std::uint8_t>& bytes) {
   const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
-  const Length length = song_length(o, bytes);
+  const SongNotes notes = song_notes(o, bytes);
+  // With --loop or --seconds the length is what would play; the written one is for one pass.
+  const bool one_pass = o.loops == 0 && o.seconds <= 0;
+  const Length length = one_pass ? notes.here : song_length(o, bytes);
   std::printf("title     %s\n", m.title.empty() ? "(none)" : m.title.c_str());
-  if (length.ended) {
+  if (one_pass && !notes.length.empty()) {
+    std::printf("length    %s\n", notes.length.c_str());
+  } else if (length.ended) {
     std::printf("length    %s\n", clock_text(length.seconds).c_str());
   } else {
     std::printf("length    over %s: it never comes back to a row it played\n", clock_text(o.limit).c_str());
   }
+  if (!one_pass && !notes.length.empty()) std::printf("one pass  %s\n", notes.length.c_str());
+  if (!notes.ignored.empty()) std::printf("ignored   %s\n", notes.ignored.c_str());
   std::printf("orders    %d, restart at %d, %d patterns:", m.song_length, m.restart, m.patterns);
   for (int k = 0; k < m.song_length; ++k) std::printf(" %d", bytes[952 + k]);
   std::printf("\nsamples   %s\n", m.delta_samples ? "stored as differences (the show's own form)" : "plain signed bytes");
@@ -235,10 +261,14 @@ struct Session {
       watch.at_tick(*player);
       const pc::Nanos now = pc->machine.now();
       if (watch.started() && !was_started) {
+        song_start = now;
         sink.start_at(now);
         sink.end_after(o.seconds > 0 ? o.seconds : o.limit);
       }
       if (watch.ended() && o.seconds <= 0) sink.end_at(now);
+      if (keep_rows && watch.started() && (rows.empty() || rows.back().order != watch.order() || rows.back().row != watch.row())) {
+        rows.push_back({now, watch.order(), watch.row()});
+      }
     };
     start_module(*player, bytes.data(), bytes.size());
   }
@@ -249,18 +279,36 @@ struct Session {
   // Whether the song stopped at the limit rather than at its end.
   bool hit_limit(const Options& o) const { return o.seconds <= 0 && !watch.ended(); }
 
+  // The row heard `heard` after the song's first row began (kept only
+  // with keep_rows; earlier rows are let go).
+  struct RowAt {
+    pc::Nanos time;
+    int order, row;
+  };
+  RowAt row_heard(pc::Nanos heard) {
+    while (rows.size() > 1 && rows[1].time <= song_start + heard) rows.pop_front();
+    return rows.empty() ? RowAt{0, watch.order(), watch.row()} : rows.front();
+  }
+
   SongSink sink;
   SongWatch watch;
+  bool keep_rows = false;
+  pc::Nanos song_start = 0;  // virtual time of the song's first row
+  std::deque<RowAt> rows;    // the rows from the one heard on, with their virtual times
   std::unique_ptr<pc::Pc> pc;
   std::unique_ptr<Player> player;
 };
+
+void print_notes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) std::fprintf(stderr, "tessera-modplay: %s\n", note.c_str());
+}
 
 void limit_notice(const Options& o) {
   std::fprintf(stderr, "tessera-modplay: stopped at the %s limit: the song never came back to a row it played (--limit, --seconds)\n",
                clock_text(o.limit).c_str());
 }
 
-int render_wav(const Options& o, const std::vector<std::uint8_t>& bytes) {
+int render_wav(const Options& o, const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& notes) {
   // A file is written beside the output and renamed when complete, so an
   // interrupted or failed render leaves no WAV that looks whole.
   struct stat st {};
@@ -269,6 +317,7 @@ int render_wav(const Options& o, const std::vector<std::uint8_t>& bytes) {
   const std::string file = special ? o.wav_path : o.wav_path + ".partial";
   host::WavWriter wav;
   if (!wav.open(file)) throw Failure{"cannot write '" + o.wav_path + "': " + std::strerror(errno)};
+  print_notes(notes);
   const auto discard = [&] {
     (void)wav.finish();
     if (!special) std::remove(file.c_str());
@@ -296,30 +345,31 @@ int render_wav(const Options& o, const std::vector<std::uint8_t>& bytes) {
   return 0;
 }
 
-int play_device(const Options& o, const std::vector<std::uint8_t>& bytes) {
+int play_device(const Options& o, const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& notes) {
   host::AudioOutput audio;
   std::string error;
   if (!audio.open(0, error)) throw Failure{"no sound device (" + error + "); use --wav OUT.wav"};
+  print_notes(notes);
   const Length length = song_length(o, bytes);
   const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
   Session s(o, bytes, audio);
+  s.keep_rows = true;
   host::AudioPacer pacer(audio);
   Terminal terminal;
   const bool show_status = isatty(STDERR_FILENO) != 0;
   bool paused = false, quit = false;
-  pc::Nanos start = -1;
   auto last_status = std::chrono::steady_clock::time_point{};
   const auto status = [&] {
     if (!show_status) return;
-    if (start < 0 && s.watch.started()) start = s.pc->machine.now();
+    // The device's sound begins with the song's first row: what it has
+    // played is how far into the song the listener is, and which row they hear.
     const bool all_heard = s.done() && audio.queued_frames() == 0;
-    const double heard = start < 0 ? 0 : all_heard ? length.seconds : std::max<double>(0, audio.heard_time() - start) / pc::kNanosPerSecond;
-    char line[160];
-    std::snprintf(line, sizeof line, "%s  order %d (of %d)  pattern %d  row %2d  %s / %s%s%s", m.title.empty() ? "(untitled)" : m.title.c_str(),
-                  s.watch.order(), m.song_length, bytes[952 + s.watch.order()], s.watch.row(),
-                  clock_text(std::min(heard, length.seconds)).c_str(), clock_text(length.seconds).c_str(),
-                  length.ended ? "" : "+", paused ? "  [paused: space plays on, q quits]" : "  [space pause, q quit]");
-    terminal.status(line);
+    const pc::Nanos heard_ns = audio.heard_time();
+    const double heard = all_heard ? length.seconds : static_cast<double>(heard_ns) / pc::kNanosPerSecond;
+    const Session::RowAt row = s.row_heard(heard_ns);
+    const SongPosition at{row.order, m.song_length, bytes[952 + row.order], row.row};
+    const std::string time = clock_text(std::min(heard, length.seconds)), total = clock_text(length.seconds) + (length.ended ? "" : "+");
+    terminal.status(status_line(m.title, at, time, total, paused, Terminal::columns()));
   };
   while (!quit && !interrupted && !s.done()) {
     for (char k = terminal.key(); k != 0; k = terminal.key()) {
@@ -357,20 +407,29 @@ int run(int argc, char** argv) {
     }
   }
   const Options o = parse(argc, argv);
-  const std::vector<std::uint8_t> bytes = read_module(o.path);
-  const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
+  std::vector<std::uint8_t> bytes = read_module(o.path);
+  // What the file lacks or carries past its data, then what the engine plays
+  // otherwise than written: said once, before the song plays.
+  std::vector<std::string> notes;
+  for (const std::string& warning : module_warnings(bytes.data(), bytes.size())) notes.push_back("'" + o.path + "' " + warning);
+  complete_sample_data(bytes);
   if (o.info) {
+    print_notes(notes);
     print_info(o, bytes);
     return 0;
   }
+  const SongNotes song = song_notes(o, bytes);
+  if (!song.ignored.empty()) notes.push_back("not played as written: " + song.ignored);
+  if (!song.length.empty()) notes.push_back("length " + song.length);
+  const ModuleSummary m = summarize_module(bytes.data(), bytes.size());
   for (int i = 0; i < 31; ++i) {
     if (m.samples[i].bytes > 65534) {
-      std::fprintf(stderr, "tessera-modplay: sample %d is %u bytes; the card plays its first 65,534\n", i + 1, m.samples[i].bytes);
+      notes.push_back("sample " + std::to_string(i + 1) + " is " + std::to_string(m.samples[i].bytes) + " bytes; the card plays its first 65,534");
     }
   }
   std::signal(SIGINT, on_interrupt);
   std::signal(SIGTERM, on_interrupt);
-  return o.wav_path.empty() ? play_device(o, bytes) : render_wav(o, bytes);
+  return o.wav_path.empty() ? play_device(o, bytes, notes) : render_wav(o, bytes, notes);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -21,6 +22,7 @@ struct ModuleSummary {
   struct Sample {
     std::string name;
     std::uint32_t bytes = 0;  // as stored in the file
+    std::size_t offset = 0;   // where its bytes start in the file
     std::uint32_t loop_start = 0, loop_length = 0;
     int volume = 0, finetune = 0;
   };
@@ -42,6 +44,15 @@ ModuleSummary summarize_module(const std::uint8_t* bytes, std::size_t size);
 // the end of a sentence that starts with the file's name ("is cut short: ..."),
 // or empty when it can.
 std::string module_problem(const std::uint8_t* bytes, std::size_t size);
+
+// What a module that can be played lacks or carries past its data (bytes
+// missing from its samples, bytes after them), each as the end of a sentence
+// that starts with the file's name; empty when nothing.
+std::vector<std::string> module_warnings(const std::uint8_t* bytes, std::size_t size);
+
+// Extends a module whose file ends inside its sample data to its full size,
+// so that the missing bytes play as silence in either sample form.
+void complete_sample_data(std::vector<std::uint8_t>& bytes);
 
 // Loads `bytes` (kept by the caller) onto the card of a fresh player's
 // machine and starts the music as the show's start-up does.
@@ -81,3 +92,32 @@ struct SongLength {
 // Runs the module's song through the engine alone (no card, no sound) to its
 // end, or for max_ticks at most.
 SongLength measure_song(const std::uint8_t* bytes, std::size_t size, int repeats, std::uint32_t max_ticks);
+
+// Minutes, seconds and tenths: "1:05.3".
+std::string clock_text(double seconds);
+
+// Commands the engine does not follow, by kind.
+enum IgnoredCommand {
+  kTempoCommand, kPatternLoop, kPatternDelay, kStopCommand, kTremolo, kPanning, kFilter, kGlissando, kWaveform,
+  kFinetuneCommand, kE8Command, kEFCommand, kIgnoredKinds
+};
+
+// The song as a player that follows every command reads it: speed and tempo
+// (125 BPM at the start, 50 ticks a second; the show's own form is written
+// for the engine's tick), pattern loops and delays, jumps, breaks and stops,
+// played until it first comes back to a row (a loop's repeats aside).
+struct WrittenSong {
+  double seconds = 0;
+  bool ended = false;                          // false: still going after max_seconds
+  std::array<int, kIgnoredKinds> ignored{};    // in the rows the song plays, each row once
+};
+WrittenSong read_as_written(const std::uint8_t* bytes, std::size_t size, double max_seconds);
+
+// "2 tempo commands (F20..FFF), 1 pattern loop (E6x)", or empty when the
+// song has none the engine ignores.
+std::string ignored_text(const WrittenSong& song);
+
+// The song's length here (`here_seconds`, or over `limit` when it does not
+// end) against its written length: "1:40.0 here, 2:00.0 as written: 1.20
+// times shorter (...)", or just the length here when the two agree.
+std::string length_text(double here_seconds, bool here_ended, const WrittenSong& written, bool delta_samples, double limit);

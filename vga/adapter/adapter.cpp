@@ -183,7 +183,10 @@ void Vga::finish_frame() {
   std::swap(drawing_, shown_);
   std::swap(drawing_sources_, shown_sources_);
   if (drawing_.width != shown_.width || drawing_.height != shown_.height) format_drawing();
-  if (frame_sink) frame_sink(shown_);
+  // Only a frame drawn since the retrace before it is whole.
+  const bool whole = drawing && drawing_at_retrace_;
+  drawing_at_retrace_ = drawing;
+  if (frame_sink && whole) frame_sink(shown_);
 }
 
 const Frame& Vga::draw_frame_now() {

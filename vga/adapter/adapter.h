@@ -66,9 +66,12 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   // frame being built (stills and benchmarks); returns it.
   const Frame& draw_frame_now();
 
+  // Gets each frame drawn from the retrace before it to its own.
   std::function<void(const Frame&)> frame_sink;
   // Off, the beam keeps its timing and frames still end, but no pixel is
-  // drawn: a host running ahead to a start point skips the work.
+  // drawn and no frame goes to the sink: a host running ahead to a start
+  // point skips the work. Turned on, the frame in progress still stays in:
+  // the first out ends at the second retrace after.
   bool drawing = true;
 
   // The chip's units, open for inspection by tests.
@@ -145,6 +148,7 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
   Machine& machine_;
   const Scheduler& clock_;
   std::uint64_t retraces_ = 0;
+  bool drawing_at_retrace_ = true;  // `drawing` when the last retrace began
   DisplayTiming timing_;
   Nanos anchor_ = 0;        // a time at which line 0 of a frame began
   Nanos last_event_ = -1;   // latest edge handled
