@@ -110,22 +110,32 @@ echo "| recording the whole show's WAV | $(calc "%.0f" "$show_s / $v_wall") x re
 # for the whole show as MP4 and as the archival Matroska file, as multiples of
 # real time, with the machine's load average before each; the files' sizes;
 # and the MP4's PSNR over RGB per frame against the archive widened to 4:3,
-# which is the 4:3 PNG picture exactly.
+# which is the 4:3 PNG picture exactly, over the whole show and its closing
+# scene.
 load() { cut -d' ' -f1 /proc/loadavg; }
-record_row() {  # record_row LABEL FILE: one table row for a whole-show recording
+record_row() {  # record_row LABEL FILE GOAL: one table row for a whole-show recording
   local load_before wall user sys
   load_before=$(load)
   read -r wall user sys _ < <(measure "$bin" --record "$2")
-  echo "| recording the whole show as $1 | $(calc "%.2f" "$show_s / $wall") x real time ($show_s s of show in $wall s, $(calc "%.1f" "$user + $sys") s CPU; load $load_before); $(calc "%.0f" "$(stat -c %s "$2") / 1048576") MiB | >= 1 x |"
+  echo "| recording the whole show as $1 | $(calc "%.2f" "$show_s / $wall") x real time ($show_s s of show in $wall s, $(calc "%.1f" "$user + $sys") s CPU; load $load_before); $(calc "%.0f" "$(stat -c %s "$2") / 1048576") MiB | $3 |"
 }
-mp4_row=$(record_row "MP4 (H.264, AAC)" "$tmp/show.mp4")
-mkv_row=$(record_row "MKV (FFV1, PCM: exact)" "$tmp/show.mkv")
+mp4_row=$(record_row "MP4 (H.264, AAC)" "$tmp/show.mp4" ">= 1 x")
+mkv_row=$(record_row "MKV (FFV1, PCM: exact)" "$tmp/show.mkv" "")
 ffmpeg -v error -nostdin -i "$tmp/show.mp4" -i "$tmp/show.mkv" -lavfi \
   "[0:v]settb=1/70,setpts=N,format=rgb24[a];[1:v]scale=1680:1260:flags=neighbor,settb=1/70,setpts=N,format=rgb24[b];[a][b]psnr=stats_file=$tmp/psnr" \
   -f null - 2>/dev/null
-psnr=$(awk '{ for (i = 1; i <= NF; i++) { split($i, kv, ":"); if (kv[1] == "mse_avg") m = kv[2] + 0 }
-              p = m > 0 ? 10 * log(65025 / m) / log(10) : 99; if (n++ == 0 || p < low) low = p; sum += (p > 60 ? 60 : p) }
-            END { printf "lowest frame %.2f dB, mean %.2f dB over %d frames", low, sum / n, n }' "$tmp/psnr")
+# The frames before the closing scene, by their times in the archive.
+closing_s=$("$bin" --list-scenes | awk '$1 == "closing" { print $2 }')
+before_closing=$(ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$tmp/show.mkv" |
+  awk -v s="$closing_s" '$1 < s' | wc -l)
+# psnr_of FIRST: the lowest and mean PSNR of the frames from number FIRST on (from 1).
+psnr_of() {
+  awk -v first="$1" '{ for (i = 1; i <= NF; i++) { split($i, kv, ":"); if (kv[1] == "mse_avg") m = kv[2] + 0 }
+                      if (NR < first) next
+                      p = m > 0 ? 10 * log(65025 / m) / log(10) : 99; if (n++ == 0 || p < low) low = p; sum += (p > 60 ? 60 : p) }
+                    END { printf "lowest frame %.2f dB, mean %.2f dB over %d frames", low, sum / n, n }' "$tmp/psnr"
+}
 echo "$mp4_row"
-echo "| the MP4's picture against the exact frames, PSNR over RGB | $psnr | before: lowest 31.8 dB, mean 40.0 dB |"
+echo "| the MP4's picture against the exact frames, PSNR over RGB | $(psnr_of 1) | before: lowest 31.8 dB, mean 40.0 dB |"
+echo "| the same in the closing scene | $(psnr_of $((before_closing + 1))) | before: lowest 37.8 dB, mean 39.6 dB |"
 echo "$mkv_row"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole show headless under AddressSanitizer and UndefinedBehaviorSanitizer,
-# with and without the card, then the module fuzzer for a short while. Builds
+# with and without the card, short recordings in both forms, then the module
+# fuzzer for a short while. Builds
 # only the show's executable and the fuzzer, with clang, into build-san/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,19 +15,27 @@ cmake --build "$build" -j "$(nproc)" --target tessera fuzz_module test_modules
 
 export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 log=$(mktemp)
-trap 'rm -rf "$log" "$log.corpus"' EXIT
+trap 'rm -rf "$log" "$log.corpus" "$log.mp4" "$log.mkv"' EXIT
 passed=0
 failed=0
-for card in --card --no-card; do
-  args=(--headless)
-  [ "$card" = --no-card ] && args+=(--no-card)
-  status=0
-  "$build/tessera" "${args[@]}" >/dev/null 2>"$log" || status=$?
+# sanitized NAME ARGS...: one run of the show under the sanitizers.
+sanitized() {
+  local name=$1 status=0
+  shift
+  "$build/tessera" "$@" >/dev/null 2>"$log" || status=$?
   if [ $status -ne 0 ] || grep -q -E "runtime error|Sanitizer" "$log"; then
-    echo "FAIL: the whole show $card under the sanitizers (status $status)"; cat "$log"; failed=$((failed + 1))
+    echo "FAIL: $name under the sanitizers (status $status)"; cat "$log"; failed=$((failed + 1))
   else
-    echo "ok: the whole show $card under the sanitizers"; passed=$((passed + 1))
+    echo "ok: $name under the sanitizers"; passed=$((passed + 1))
   fi
+}
+sanitized "the whole show --card" --headless
+sanitized "the whole show --no-card" --headless --no-card
+# Short recordings in both forms: the frames of another size at power-on,
+# and the change from the 240-line to a 200-line mode.
+for form in mp4 mkv; do
+  sanitized "a recording as $form" --record "$log.$form" --esc-at 0.5
+  sanitized "a recording as $form across a mode change" --record "$log.$form" --start-at 9.5 --esc-at 11
 done
 
 mkdir -p "$log.corpus"
