@@ -402,3 +402,8 @@ bool MkvEncoder::finish(pc::Nanos end, std::string& error) {
 }
 
 }  // namespace host
+
+// The module's entry (kEncoderEntry), the one symbol it shows.
+extern "C" __attribute__((visibility("default"))) host::Encoder* tessera_make_encoder(const char* path, int frame_width) {
+  return host::make_encoder(path, frame_width).release();
+}

@@ -34,4 +34,14 @@ class Encoder {
 // libavcodec encoder than the form's own (for tests).
 std::unique_ptr<Encoder> make_encoder(const std::string& path, int frame_width, const std::string& video_codec = {});
 
+// The encoders, with libavcodec and the many libraries it brings, are a
+// module of their own (kEncoderModule, beside the program), loaded only for
+// a recording, so that every other run starts without them. Its one entry
+// is make_encoder with the form's own codec; the caller owns the result.
+inline constexpr const char* kEncoderModule = "libtessera_encoders.so";
+inline constexpr const char* kEncoderEntry = "tessera_make_encoder";
+using EncoderEntry = Encoder*(const char* path, int frame_width);
+
 }  // namespace host
+
+extern "C" host::Encoder* tessera_make_encoder(const char* path, int frame_width);

@@ -66,7 +66,8 @@ int run(int argc, char** argv) {
     std::fputs(host::scene_table(scan).c_str(), stdout);
     return scan.status;
   }
-  // A recording is made headless; ffmpeg going away is an error, not a signal.
+  // A recording is made headless. A closed pipe (--wav, --trace) is an
+  // output error, not a signal.
   const bool recording = options->record_path.has_value();
   const bool headless = options->headless || recording;
   std::signal(SIGPIPE, SIG_IGN);

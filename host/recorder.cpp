@@ -1,15 +1,44 @@
 #include "host/recorder.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
 namespace host {
 
+namespace {
+
+// The encoder from the module beside the program, loaded once and kept.
+std::unique_ptr<Encoder> load_encoder(const std::string& path, int frame_width, std::string& error) {
+  static void* module = nullptr;
+  if (module == nullptr) {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string file = (ec ? std::filesystem::path(".") : program.parent_path()) / kEncoderModule;
+    module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+      error = std::string("cannot record: ") + dlerror();
+      return nullptr;
+    }
+  }
+  auto* entry = reinterpret_cast<EncoderEntry*>(dlsym(module, kEncoderEntry));
+  if (entry == nullptr) {
+    error = std::string("cannot record: ") + kEncoderModule + " has no " + kEncoderEntry;
+    return nullptr;
+  }
+  return std::unique_ptr<Encoder>(entry(path.c_str(), frame_width));
+}
+
+}  // namespace
+
 VideoRecorder::~VideoRecorder() { abandon(); }
 
 bool VideoRecorder::open(const std::string& path, int frame_width, std::string& error) {
-  return open(path, make_encoder(path, frame_width), error);
+  std::unique_ptr<Encoder> encoder = load_encoder(path, frame_width, error);
+  return encoder && open(path, std::move(encoder), error);
 }
 
 bool VideoRecorder::open(const std::string& path, std::unique_ptr<Encoder> encoder, std::string& error) {

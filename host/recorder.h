@@ -1,5 +1,6 @@
 // The show as a video file: every frame with its exact virtual time and the
-// card's sound go straight to libavcodec's encoders (host/encoder.h): H.264
+// card's sound go straight to libavcodec's encoders (host/encoder.h, loaded
+// from their module for the first recording): H.264
 // and AAC in MP4 to share, or FFV1 and PCM in Matroska (a .mkv file) as an
 // exact archival capture. The file appears under its name only when it is
 // complete; until then it is `path`.partial (host/output_file.h).
@@ -24,8 +25,8 @@ class VideoRecorder : public pc::AudioSink {
   VideoRecorder& operator=(const VideoRecorder&) = delete;
 
   // Starts recording to `path` (the form chosen by its ending) frames
-  // `frame_width` wide. False with a one-line reason when the encoders are
-  // missing or the file cannot be made.
+  // `frame_width` wide. False with a one-line reason when the encoders or
+  // their module are missing or the file cannot be made.
   bool open(const std::string& path, int frame_width, std::string& error);
   // The same with a given encoder.
   bool open(const std::string& path, std::unique_ptr<Encoder> encoder, std::string& error);

@@ -102,6 +102,14 @@ if command -v ffprobe >/dev/null; then
   status=$?
   check "--record to an unwritable place: the reason, status 4, nothing written" \
     '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q "cannot write" "$tmp/err" && [ ! -e "$tmp/no" ]'
+  # The program without the encoders' module beside it.
+  mkdir -p "$tmp/alone"
+  cp "$bin" "$tmp/alone/"
+  "$tmp/alone/tessera" --record "$tmp/alone.mp4" --esc-at 1 >/dev/null 2>"$tmp/err"
+  status=$?
+  check "--record without the encoders' module: one line naming it, status 4, nothing written" \
+    '[ $status -eq 4 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && grep -q "cannot record: .*libtessera_encoders.so" "$tmp/err" &&
+     ! ls "$tmp"/alone.mp4* >/dev/null 2>&1'
   "$bin" --record "$tmp/stopped.mp4" >/dev/null 2>"$tmp/err" &
   recording=$!
   sleep 1
