@@ -542,7 +542,7 @@
     if (event.key === 'Escape' && running) {
       if (paused) setPaused(false);
       Module._tessera_press_esc();
-    } else if (event.key === ' ' || event.key === 'p' || event.key === 'P') {
+    } else if ((event.key === ' ' || event.key === 'p' || event.key === 'P') && running) {
       setPaused(!paused);
     } else if (event.key === 'f' || event.key === 'F') {
       fullscreen();
