@@ -49,7 +49,7 @@
       frames: { shown: 0, skipped: 0, mostSkippedInARow: 0, late: 0, worstLatenessMs: 0, worstGapMs: 0 },
     };
   }
-  const state = (window.tessera = { ready: false, runs: 0, problems: [], ...freshRun() });
+  const state = (window.tessera = { ready: false, runs: 0, ...freshRun() });
 
   // ---- the command line ----
   const repeatable = { 'esc-at': true, snap: true };
@@ -487,10 +487,11 @@
     prepare();
   }
 
+  const kCannotStart = 'The show cannot start from this address:';
+
   // What keeps the show from starting, or stopped it, where Start would be:
   // `title`, a line a problem in the page's words, and how to go on.
   function showProblems(title, lines) {
-    state.problems = lines;
     startButton.hidden = true;
     againButton.hidden = true;
     problem.replaceChildren();
@@ -561,7 +562,6 @@
   layout();
 
   // A query the page itself can tell is wrong says so before the module has loaded.
-  const kCannotStart = 'The show cannot start from this address:';
   function refuseQuery(problems) {
     showProblems(kCannotStart, problems);
     state.status = 2;  // the native program's status for a bad command line

@@ -244,6 +244,7 @@ test('a bad query is said at load, where Start would be, naming the parameter an
   const cases = [
     { query: '?start-at=-5', says: ["start-at needs plain decimal seconds from 0 to 86400 (like 63.5), not '-5'"] },
     { query: '?start=nowhere&colour=red', says: ["unknown parameter 'colour' (the page takes start, ", "start knows no scene 'nowhere' (the scenes: opening, "] },
+    { query: '?no-card&start=', says: ['start needs a scene name (the scenes: opening, '] },
     // Past the end of the show: found by running the machine up to its start point.
     { query: '?start-at=9999', says: [/^the show ended at \d+\.\d{3} s, before start-at 9999\.000 s$/] },
   ];
