@@ -12,8 +12,8 @@ namespace {
 
 constexpr double kLongestSeconds = 86400;
 
-// Plain decimal seconds: digits with at most one point ("12", "63.5", ".5"),
-// no sign, exponent or hexadecimal.
+}  // namespace
+
 bool parse_seconds(const std::string& text, pc::Nanos& out) {
   const auto point = text.find('.');
   const std::string digits = point == std::string::npos ? text : text.substr(0, point) + text.substr(point + 1);
@@ -24,10 +24,21 @@ bool parse_seconds(const std::string& text, pc::Nanos& out) {
   return true;
 }
 
-// The one-line complaint about seconds that are not plain decimal or too many.
 std::string seconds_error(const std::string& option, const std::string& text) {
   return option + " needs plain decimal seconds from 0 to 86400 (like 63.5), not '" + text + "'";
 }
+
+bool is_scene(const std::string& name) {
+  return std::any_of(SceneNames.begin(), SceneNames.end(), [&](const char* n) { return name == n; });
+}
+
+std::string scene_list() {
+  std::string names;
+  for (const char* n : SceneNames) names += (names.empty() ? "" : ", ") + std::string(n);
+  return names;
+}
+
+namespace {
 
 bool is_png_name(const std::string& path) {
   const auto slash = path.find_last_of('/');
@@ -37,12 +48,6 @@ bool is_png_name(const std::string& path) {
 
 // Options that may be given more than once; every other one only once.
 bool repeatable(const std::string& option) { return option == "--snap" || option == "--esc-at" || option == "--env"; }
-
-std::string scene_list() {
-  std::string names;
-  for (const char* n : SceneNames) names += (names.empty() ? "" : ", ") + std::string(n);
-  return names;
-}
 
 bool parse_kb(const std::string& text, std::uint32_t& out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 7) return false;
@@ -118,7 +123,7 @@ std::string refused_combination(const Options& o, const std::vector<std::string>
   if (o.contact_sheet && !is_png_name(*o.contact_sheet)) {
     return "--contact-sheet writes PNG: the file name must end in .png, not '" + *o.contact_sheet + "'";
   }
-  if (o.start_scene && std::none_of(SceneNames.begin(), SceneNames.end(), [&](const char* n) { return *o.start_scene == n; })) {
+  if (o.start_scene && !is_scene(*o.start_scene)) {
     return "--start knows no scene '" + *o.start_scene + "' (the scenes: " + scene_list() + ")";
   }
   return {};
@@ -212,7 +217,7 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
     } else if (a == "--start") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {
-        error = "--start needs a scene name (see --list-scenes)";
+        error = "--start needs a scene name (the scenes: " + scene_list() + ")";
         return std::nullopt;
       }
       o.start_scene = v;

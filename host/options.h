@@ -49,4 +49,15 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
 
 std::string usage();
 
+// Plain decimal seconds of virtual time: digits with at most one point ("12",
+// "63.5", ".5"), no sign, exponent or hexadecimal, at most a day.
+bool parse_seconds(const std::string& text, pc::Nanos& out);
+// The one-line complaint about `text` given to `option` as seconds.
+std::string seconds_error(const std::string& option, const std::string& text);
+
+// Whether `name` is one of the show's scenes (by the trace's names), and
+// their names, comma-separated, for a message.
+bool is_scene(const std::string& name);
+std::string scene_list();
+
 }  // namespace host

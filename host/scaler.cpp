@@ -73,9 +73,20 @@ void Scaler::configure(int width, int height, int frame_width, int frame_height,
   columns_ = taps(width, frame_width, scale_x);
   whole_columns_ = width == frame_width * scale_x ? scale_x : 0;
   rows_ = taps(height, frame_height, scale_y);
-  widened_.assign(static_cast<std::size_t>(width) * frame_height, 0);
+  mixed_.assign(static_cast<std::size_t>(frame_width), 0);
   changed_.assign(static_cast<std::size_t>(frame_height), 1);
   drawn_ = false;
+}
+
+void Scaler::expand_row(const std::uint32_t* source, std::uint32_t* out) const {
+  if (whole_columns_ > 0) {
+    widen_any(source, out, frame_width_, whole_columns_);
+    return;
+  }
+  for (int x = 0; x < width_; ++x) {
+    const Tap t = columns_[x];
+    out[x] = t.weight == 0 ? source[t.from] : mix(source[t.from], source[t.from + 1], t.weight);
+  }
 }
 
 const std::vector<RowRun>& Scaler::draw(const pc::Frame& frame, const pc::Frame* before, std::uint32_t* target,
@@ -90,30 +101,28 @@ const std::vector<RowRun>& Scaler::draw(const pc::Frame& frame, const pc::Frame*
   drawn_ = true;
   const std::size_t row_bytes = static_cast<std::size_t>(frame_width_) * sizeof(std::uint32_t);
   for (int y = 0; y < frame_height_; ++y) {
-    const std::uint32_t* source = frame.pixels.data() + static_cast<std::size_t>(y) * frame_width_;
-    changed_[y] = all || std::memcmp(source, before->pixels.data() + (source - frame.pixels.data()), row_bytes) != 0;
-    if (!changed_[y]) continue;
-    std::uint32_t* wide = widened_.data() + static_cast<std::size_t>(y) * width_;
-    if (whole_columns_ > 0) {
-      widen_any(source, wide, frame_width_, whole_columns_);
-      continue;
-    }
-    for (int x = 0; x < width_; ++x) {
-      const Tap t = columns_[x];
-      wide[x] = t.weight == 0 ? source[t.from] : mix(source[t.from], source[t.from + 1], t.weight);
-    }
+    const std::size_t offset = static_cast<std::size_t>(y) * frame_width_;
+    changed_[y] = all || std::memcmp(frame.pixels.data() + offset, before->pixels.data() + offset, row_bytes) != 0;
   }
   for (int y = 0; y < height_; ++y) {
     const Tap t = rows_[y];
     if (!changed_[t.from] && (t.weight == 0 || !changed_[t.from + 1])) continue;
-    const std::uint32_t* upper = widened_.data() + static_cast<std::size_t>(t.from) * width_;
     std::uint32_t* out = target + static_cast<std::size_t>(y) * pitch;
-    if (t.weight == 0) {
-      std::memcpy(out, upper, static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
+    const bool after_drawn_row = !runs_.empty() && runs_.back().end == y;
+    if (after_drawn_row && t.weight == 0 && rows_[y - 1].from == t.from && rows_[y - 1].weight == 0) {
+      // The same source row as the picture row above: a copy of it.
+      std::memcpy(out, out - pitch, static_cast<std::size_t>(width_) * sizeof(std::uint32_t));
     } else {
-      mix_rows(upper, upper + width_, out, width_, t.weight);
+      // Rows mixed at the frame's width, then widened: the same colours as
+      // mixing widened rows, for a third of the work at three times across.
+      const std::uint32_t* source = frame.pixels.data() + static_cast<std::size_t>(t.from) * frame_width_;
+      if (t.weight != 0) {
+        mix_rows(source, source + frame_width_, mixed_.data(), frame_width_, t.weight);
+        source = mixed_.data();
+      }
+      expand_row(source, out);
     }
-    if (!runs_.empty() && runs_.back().end == y) {
+    if (after_drawn_row) {
       runs_.back().end = y + 1;
     } else {
       runs_.push_back({y, y + 1});

@@ -37,12 +37,14 @@ class Scaler {
     int weight;
   };
   static std::vector<Tap> taps(int out, int source, int scale);
+  // One source row (frame_width_ pixels) across the picture's width.
+  void expand_row(const std::uint32_t* source, std::uint32_t* out) const;
 
   int width_ = 0, height_ = 0, frame_width_ = 0, frame_height_ = 0;
   std::vector<Tap> columns_, rows_;
   int whole_columns_ = 0;  // the picture is exactly this many times the frame across (0: it is not)
   bool drawn_ = false;                  // something was drawn since configure()
-  std::vector<std::uint32_t> widened_;  // each source row at the picture's width
+  std::vector<std::uint32_t> mixed_;    // two source rows mixed, at the frame's width
   std::vector<char> changed_;           // per source row
   std::vector<RowRun> runs_;
 };

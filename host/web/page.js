@@ -1,10 +1,12 @@
 'use strict';
 // The page around the show: it turns the address's query into the show's
-// command line, runs the WebAssembly module (tessera.js), shows its frames on
-// the canvas when their moment is heard, plays its sound through WebAudio and
-// passes on the keys. As in the native window, the viewer's clock is the
-// sound played, moving smoothly between the worklet's reports; at each of
-// the display's refreshes the newest frame whose time has come is drawn,
+// command line and checks it at once, runs the WebAssembly module
+// (tessera.js) up to the start point and there waits for Start, shows its
+// frames on the canvas when their moment is heard, plays its sound through
+// WebAudio and passes on the keys; after the end it offers to watch again, on
+// a new machine. As in the native window, the viewer's clock is the sound
+// played, moving smoothly between the worklet's reports; at each of the
+// display's refreshes the newest frame whose time has come is drawn,
 // sharp-bilinear. What a test reads is on window.tessera.
 //
 // Query parameters (all optional), as the native command line's options:
@@ -27,43 +29,69 @@
   const canvas = $('picture');
   const context2d = canvas.getContext('2d');
   const startButton = $('start');
+  const againButton = $('again');
+  const problem = $('problem');
   const pauseButton = $('pause');
   const caption = $('caption');
   const message = $('message');
   const statsLine = $('stats');
 
-  // What tests read: the exit status once the run has ended, the snapped
-  // frames, the trace, the sound file, the show's output lines, timings and
-  // sound figures.
-  const state = (window.tessera = {
-    ready: false, status: null, snaps: [], trace: null, wav: null, log: [], firstFrameMs: null, runMs: null,
-    sound: { state: 'none', sampleRate: 0, played: 0, written: 0, underruns: 0 },
-    // As the native window's --verbose: frames shown, never shown (and the
-    // most in a row), shown more than a refresh after their time, the most a
-    // frame was late, and the widest gap between picture and sound (ms).
-    frames: { shown: 0, skipped: 0, mostSkippedInARow: 0, late: 0, worstLatenessMs: 0, worstGapMs: 0 },
-  });
+  // What tests read of the show now running or last run: the exit status
+  // once it has ended, the snapped frames, the trace, the sound file, the
+  // show's output lines, timings and sound figures; and the shows started.
+  function freshRun() {
+    return {
+      status: null, snaps: [], trace: null, wav: null, log: [], firstFrameMs: null, runMs: null,
+      sound: { state: 'none', sampleRate: 0, played: 0, written: 0, underruns: 0 },
+      // As the native window's --verbose: frames shown, never shown (and the
+      // most in a row), shown more than a refresh after their time, the most a
+      // frame was late, and the widest gap between picture and sound (ms).
+      frames: { shown: 0, skipped: 0, mostSkippedInARow: 0, late: 0, worstLatenessMs: 0, worstGapMs: 0 },
+    };
+  }
+  const state = (window.tessera = { ready: false, runs: 0, ...freshRun() });
 
   // ---- the command line ----
   const repeatable = { 'esc-at': true, snap: true };
   const withValue = { start: 1, 'start-at': 1, 'esc-at': 1, env: 1, pools: 1, snap: 1, 'stop-at': 1 };
   const flags = { 'no-card': 1, verbose: 1, headless: 1, trace: 1, wav: 1 };
   const paths = { trace: kTracePath, wav: kWavPath };
+  const known = (name) => flags[name] !== undefined || withValue[name] !== undefined;
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
-  function commandLine() {
-    const args = [];
+
+  // One parameter as the show's command line takes it.
+  function optionArgs(name, value) {
+    if (flags[name]) return paths[name] ? ['--' + name, paths[name]] : ['--' + name];
+    return (repeatable[name] ? value.split(',') : [value]).flatMap((v) => ['--' + name, v]);
+  }
+  const commandLine = () => [...params].flatMap(([name, value]) => optionArgs(name, value));
+
+  // The program's words on the page: its options are the query's parameters.
+  const pageWords = (line) => line.replace(/^tessera: /, '').replace(/--([a-z][a-z-]*)/g, (option, name) => (known(name) ? name : option));
+
+  // What is wrong with the query, a line a mistake: what the page alone can
+  // tell (no module needed yet) ...
+  function queryProblems() {
+    const problems = [];
     for (const [name, value] of params) {
-      if (flags[name]) {
-        args.push('--' + name);
-        if (paths[name]) args.push(paths[name]);
-      } else if (withValue[name]) {
-        for (const v of repeatable[name] ? value.split(',') : [value]) args.push('--' + name, v);
-      } else {
-        throw new Error("unknown parameter '" + name + "'");
+      if (!known(name)) {
+        const names = [...Object.keys(withValue), ...Object.keys(flags)].join(', ');
+        problems.push(`unknown parameter '${name}' (the page takes ${names})`);
+      } else if (flags[name] && value !== '') {
+        problems.push(`${name} takes no value (write just ${name}), not '${value}'`);
       }
     }
-    return args;
+    return problems;
+  }
+  // ... and the command line's own checks (as tessera_run would refuse it):
+  // each parameter alone, then, if each is good, all together.
+  function commandProblems() {
+    const check = (args) => pageWords(Module.ccall('tessera_check', 'string', ['string'], [args.join('\n')]));
+    const given = [...params].filter(([name]) => known(name));
+    const problems = given.map(([name, value]) => check(optionArgs(name, value))).filter((p) => p !== '');
+    if (problems.length === 0) problems.push(check(given.flatMap(([name, value]) => optionArgs(name, value))));
+    return problems.filter((p) => p !== '');
   }
 
   // ---- sound and the viewer's clock ----
@@ -266,7 +294,7 @@
       if (interval > 2 && interval < 50) refreshMs += (interval - refreshMs) / 16;
     }
     lastAnimationFrame = timestamp;
-    if (waiting.length > 0 && state.status === null) {
+    if (waiting.length > 0 && running) {
       // What is drawn now is seen at the next refresh: the newest frame
       // whose time has come by then.
       const period = refreshMs * 1e6;
@@ -291,7 +319,7 @@
         while (scenes.length > 0 && scenes[0].time <= frame.time) caption.textContent = 'Tessera: ' + scenes.shift().name;
       }
     }
-    if (audio) {
+    if (audio && running) {
       state.sound.state = audio.context.state;
       state.sound.played = audio.heard(performance.now());
     }
@@ -352,10 +380,24 @@
       for (let i = 0; i < frames.length; ++i) chunk[i] = frames[i] / 32768;
       clock.written += frames.length / 2;
       state.sound.written = clock.written;
-      audio.send(chunk);
+      if (audio) audio.send(chunk);
     },
+    // The machine is at its start point: the show goes on from there once
+    // the promise is kept.
+    atStart() {
+      return new Promise((resolve) => {
+        leaveStart = resolve;
+        if (headless || state.runs > 0) {
+          begin();
+        } else {
+          startButton.disabled = false;
+          startButton.textContent = 'Start';
+        }
+      });
+    },
+    // Without an audio device the clock is the wall's, as without a card.
     start(origin, sound) {
-      Object.assign(clock, { origin, sound, wallStart: performance.now(), pausedAt: null });
+      Object.assign(clock, { origin, sound: sound && audio !== null, wallStart: performance.now(), pausedAt: null, written: 0 });
     },
     viewerTime,
     scene(name, time) {
@@ -365,29 +407,106 @@
   };
 
   // ---- running ----
+  // A run is a new machine for the query, run up to its start point (where
+  // a query the show cannot start from is found out) and, once the viewer
+  // starts it there, to its end.
   let paused = false;
+  let running = false;     // the show is past its start point and has not ended
+  let leaveStart = null;   // lets the machine waiting at its start point go on
 
-  async function run() {
-    let args;
-    try {
-      args = commandLine();
-    } catch (e) {
-      message.textContent = e.message;
-      state.status = 2;
-      return;
+  async function prepare() {
+    if (!headless && !params.has('no-card')) {
+      try {
+        audio = await openSound();
+      } catch (e) {
+        audio = null;
+        message.textContent = 'No sound (' + e.message + '): the show runs silently.';
+      }
     }
+    state.ready = true;
+    lastError = '';
+    ended(await Module.ccall('tessera_run', 'number', ['string'], [commandLine().join('\n')], { async: true }));
+  }
+
+  // The show goes on from its start point.
+  async function begin() {
+    const go = leaveStart;
+    if (!go) return;
+    leaveStart = null;
     startButton.hidden = true;
+    ++state.runs;
+    running = true;
+    pauseButton.disabled = false;
     startedAt = performance.now();
     if (audio) await audio.context.resume();
-    const status = await Module.ccall('tessera_run', 'number', ['string'], [args.join('\n')], { async: true });
-    state.runMs = performance.now() - startedAt;
+    go();
+  }
+
+  function ended(status) {
+    const started = running;
+    running = false;
+    if (started) state.runMs = performance.now() - startedAt;
     if (params.has('trace')) state.trace = readFile(kTracePath, { encoding: 'utf8' });
     if (params.has('wav')) state.wav = readFile(kWavPath);
-    if (audio) setTimeout(() => audio.context.close(), 500);
-    // A failure says why, as the native program does on its error stream.
-    message.textContent = status === 0 ? 'The show has ended.' : lastError || 'The show ended with status ' + status + '.';
+    if (audio) {
+      // Its last sound plays out first; the next run has a context of its own.
+      const context = audio.context;
+      setTimeout(() => context.close(), 500);
+      audio = null;
+    }
     pauseButton.disabled = true;
+    if (status !== 0) {
+      // A failure says why, as the native program does on its error stream.
+      const why = pageWords(lastError || 'the show ended with status ' + status);
+      showProblems(started ? 'The show stopped:' : kCannotStart, [why]);
+    } else {
+      message.textContent = 'The show has ended.';
+      // A run cut at its stop point (a test's) is no show to watch again.
+      if (!params.has('stop-at')) {
+        againButton.hidden = false;
+        againButton.focus();
+      }
+    }
     state.status = status;
+  }
+
+  // Another show from the same query, on a new machine.
+  function watchAgain() {
+    againButton.hidden = true;
+    startButton.hidden = false;
+    startButton.disabled = true;
+    startButton.textContent = 'Loading\u2026';
+    Object.assign(state, freshRun());
+    skippedSinceShown = 0;
+    waiting.length = 0;
+    scenes.length = 0;
+    shownImage = null;
+    context2d.clearRect(0, 0, canvas.width, canvas.height);
+    caption.textContent = 'Tessera';
+    message.textContent = '';
+    prepare();
+  }
+
+  const kCannotStart = 'The show cannot start from this address:';
+
+  // What keeps the show from starting, or stopped it, where Start would be:
+  // `title`, a line a problem in the page's words, and how to go on.
+  function showProblems(title, lines) {
+    startButton.hidden = true;
+    againButton.hidden = true;
+    problem.replaceChildren();
+    const heading = document.createElement('p');
+    heading.className = 'title';
+    heading.textContent = title;
+    const list = document.createElement('ul');
+    for (const line of lines) list.appendChild(document.createElement('li')).textContent = line;
+    const hint = document.createElement('p');
+    const restart = document.createElement('a');
+    restart.href = location.pathname;
+    restart.textContent = 'the page without them';
+    hint.append('Change the parameters after the \u201c?\u201d in the address and load the page again, or open ', restart, '.');
+    problem.append(heading, list, ...(location.search ? [hint] : []));
+    problem.hidden = false;
   }
 
   // A file the run wrote, or null (a run that failed before writing it).
@@ -400,7 +519,7 @@
   }
 
   function setPaused(on) {
-    if (state.status !== null || !state.ready || startButton.hidden === false) return;
+    if (!running) return;
     paused = on;
     pauseButton.textContent = paused ? 'Resume' : 'Pause';
     Module._tessera_set_paused(paused ? 1 : 0);
@@ -421,10 +540,10 @@
   }
 
   document.addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' && state.status === null && startButton.hidden) {
+    if (event.key === 'Escape' && running) {
       if (paused) setPaused(false);
       Module._tessera_press_esc();
-    } else if (event.key === ' ' || event.key === 'p' || event.key === 'P') {
+    } else if ((event.key === ' ' || event.key === 'p' || event.key === 'P') && running) {
       setPaused(!paused);
     } else if (event.key === 'f' || event.key === 'F') {
       fullscreen();
@@ -433,13 +552,21 @@
     }
     event.preventDefault();
   });
-  startButton.addEventListener('click', run);
+  startButton.addEventListener('click', begin);
+  againButton.addEventListener('click', watchAgain);
   pauseButton.addEventListener('click', () => setPaused(!paused));
   $('fullscreen').addEventListener('click', fullscreen);
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
   if (params.has('verbose')) statsLine.textContent = describeFrames(state.frames);  // its line is there from the start
   layout();
+
+  // A query the page itself can tell is wrong says so before the module has loaded.
+  function refuseQuery(problems) {
+    showProblems(kCannotStart, problems);
+    state.status = 2;  // the native program's status for a bad command line
+  }
+  if (queryProblems().length > 0) refuseQuery(queryProblems());
 
   let lastError = '';  // the program's last line on its error stream
   window.Module = {
@@ -451,22 +578,15 @@
       lastError = line;
       console.error(line);
     },
-    async onRuntimeInitialized() {
-      if (!headless && !params.has('no-card')) {
-        try {
-          audio = await openSound();
-        } catch (e) {
-          message.textContent = 'No sound (' + e.message + '): the show runs silently.';
-        }
-      }
-      state.ready = true;
+    onRuntimeInitialized() {
       requestAnimationFrame(draw);
-      if (headless) {
-        run();
-      } else {
-        startButton.disabled = false;
-        startButton.textContent = 'Start';
+      const problems = [...queryProblems(), ...commandProblems()];
+      if (problems.length === 0) {
+        prepare();
+        return;
       }
+      refuseQuery(problems);
+      state.ready = true;
     },
   };
 })();

@@ -1,20 +1,18 @@
 // The show in a web page: the native host's session, with the page's
 // canvas, WebAudio and keys in place of the window, the sound device and the
-// keyboard. The page (page.js) calls tessera_run with a command line; the
-// machine yields to the browser from its pacer, where the window's host
-// would wait on its thread.
+// keyboard. The page (page.js) checks its command line with tessera_check and
+// calls tessera_run with it; each run is a new machine, which waits at its
+// start point for the page's Start and yields to the browser from its pacer,
+// where the window's host would wait on its thread.
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +35,9 @@ EM_JS(void, web_snap, (const std::uint8_t* rgba, int width, int height, double t
 EM_JS(void, web_sound, (const std::int16_t* frames, int count), {
   Module.tesseraPage.sound(HEAP16.subarray(frames >> 1, (frames >> 1) + count * 2));
 });
+// The run has reached its start point: returns once the page starts the show
+// there (the Start button; at once for a headless run).
+EM_ASYNC_JS(void, web_wait_for_start, (), { await Module.tesseraPage.atStart(); });
 // From virtual time `origin` (ns) the viewer's clock runs: the sound heard,
 // or the wall clock for a run without sound.
 EM_JS(void, web_start, (double origin, int sound), { Module.tesseraPage.start(origin, sound != 0); });
@@ -65,16 +66,17 @@ struct PageInput {
 };
 PageInput g_input;
 
-// Holds the machine to the viewer's clock and gives the browser its turns;
-// headless it only gives the browser a turn now and then.
+// Gives the browser a turn now and then, from the first event on (the page
+// stays live while the machine runs up to its start point); once held, it
+// also holds the machine to the viewer's clock.
 class WebPacer : public pc::TimedDevice {
  public:
-  WebPacer(pc::Machine& m, bool paced) : m_(m), paced_(paced), last_turn_(emscripten_get_now()) { m_.scheduler.add(this); }
+  explicit WebPacer(pc::Machine& m) : m_(m), last_turn_(emscripten_get_now()), next_(m.now()) { m_.scheduler.add(this); }
   ~WebPacer() override { m_.scheduler.remove(this); }
   WebPacer(const WebPacer&) = delete;
   WebPacer& operator=(const WebPacer&) = delete;
 
-  void start() { next_ = m_.now(); }
+  void hold() { paced_ = true; }
   pc::Nanos next_event() const override { return next_; }
   void run_event(pc::Nanos now) override {
     next_ = now + kStep;
@@ -95,9 +97,9 @@ class WebPacer : public pc::TimedDevice {
   }
 
   pc::Machine& m_;
-  bool paced_;
+  bool paced_ = false;
   double last_turn_;
-  pc::Nanos next_ = pc::kNever;
+  pc::Nanos next_;
 };
 
 // The frame on screen at each snap time, and at the stop time, to the page;
@@ -170,19 +172,15 @@ struct WebOptions {
   std::optional<pc::Nanos> stop_at;
 };
 
-bool seconds(const std::string& text, pc::Nanos& out) {
-  char* end = nullptr;
-  const double s = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(s >= 0) || s > 86400) return false;
-  out = static_cast<pc::Nanos>(std::llround(s * 1e9));
-  return true;
-}
-
 std::optional<WebOptions> web_options(const std::string& line, std::string& error) {
   WebOptions w;
+  // One argument a line; the last may be empty (a query's "start=").
   std::vector<std::string> args;
-  std::istringstream in(line);
-  for (std::string a; std::getline(in, a, '\n');) args.push_back(a);
+  if (!line.empty()) {
+    std::size_t from = 0;
+    for (std::size_t end; (end = line.find('\n', from)) != std::string::npos; from = end + 1) args.push_back(line.substr(from, end - from));
+    args.push_back(line.substr(from));
+  }
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool snap = args[i] == "--snap";
     if ((!snap && args[i] != "--stop-at") || i + 1 == args.size()) {
@@ -192,18 +190,37 @@ std::optional<WebOptions> web_options(const std::string& line, std::string& erro
     const std::string& v = args[++i];
     pc::Nanos t = 0;
     if (snap) {
-      if (!seconds(v, t)) {
-        error = "--snap needs a number of seconds, not '" + v + "'";
+      if (!host::parse_seconds(v, t)) {
+        error = host::seconds_error("--snap", v);
         return std::nullopt;
       }
       w.snaps.push_back(t);
-    } else if (seconds(v, t)) {
+    } else if (host::parse_seconds(v, t)) {
       w.stop_at = t;
-    } else {
+    } else if (host::is_scene(v)) {
       w.stop_scene = v;
+    } else {
+      error = "--stop-at needs plain decimal seconds from 0 to 86400 or a scene (" + host::scene_list() + "), not '" + v + "'";
+      return std::nullopt;
     }
   }
   return w;
+}
+
+// A run's command line: the web-only options and the native ones.
+struct WebRun {
+  WebOptions web;
+  host::Options options;
+};
+
+// The command line, or nullopt with a one-line `error` as the native program
+// gives it.
+std::optional<WebRun> parse_run(const std::string& line, std::string& error) {
+  auto web = web_options(line, error);
+  if (!web) return std::nullopt;
+  auto options = host::parse_options(web->args, error);
+  if (!options) return std::nullopt;
+  return WebRun{std::move(*web), std::move(*options)};
 }
 
 }  // namespace
@@ -211,34 +228,40 @@ std::optional<WebOptions> web_options(const std::string& line, std::string& erro
 // Runs the show; the stop point ends it here, where its destructors run.
 int web_run(const std::string& line) {
   std::string error;
-  const auto web = web_options(line, error);
-  const auto options = web ? host::parse_options(web->args, error) : std::nullopt;
-  if (!options) {
+  const auto run = parse_run(line, error);
+  if (!run) {
     std::fprintf(stderr, "tessera: %s\n", error.c_str());
     return host::kExitUsage;
   }
-  const bool headless = options->headless;
-  host::Session session(*options, headless);
+  // Keys and pause left from an earlier show are not this one's.
+  g_input = PageInput{};
+  const WebOptions& web = run->web;
+  const host::Options& options = run->options;
+  const bool headless = options.headless;
+  host::Session session(options, headless);
   if (!session.open_trace(error) || !session.open_wav(error)) {
     std::fprintf(stderr, "tessera: %s\n", error.c_str());
     return host::kExitOutput;
   }
-  WebSnaps snaps(session.pc(), web->snaps);
-  snaps.stop_at = web->stop_at;
+  WebSnaps snaps(session.pc(), web.snaps);
+  snaps.stop_at = web.stop_at;
   // A snap or the stop point may need a frame before the start point.
-  if (!web->snaps.empty() || web->stop_at || web->stop_scene) session.drawing = host::Drawing::always;
-  WebPacer pacer(session.machine(), !headless);
+  if (!web.snaps.empty() || web.stop_at || web.stop_scene) session.drawing = host::Drawing::always;
+  WebPacer pacer(session.machine());
   WebSound sound;
   const bool audible = !headless && session.pc().card != nullptr;
   if (audible) session.add_sound_sink(sound);
   session.on_start([&](pc::Nanos origin) {
-    if (!headless) web_start(static_cast<double>(origin), audible);
-    pacer.start();
+    web_wait_for_start();
+    if (!headless) {
+      web_start(static_cast<double>(origin), audible);
+      pacer.hold();
+    }
   });
   session.on_scene([&](const SceneChange& change) {
     if (change.kind != SceneChange::start) return;
     web_scene(change.scene, static_cast<double>(change.time));
-    if (web->stop_scene == change.scene) snaps.stop(change.time);
+    if (web.stop_scene == change.scene) snaps.stop(change.time);
   });
   if (!headless) {
     session.add_frame_sink([](const pc::Frame& frame) {
@@ -258,7 +281,7 @@ int web_run(const std::string& line) {
   for (const std::string& p : problems) std::fprintf(stderr, "tessera: %s\n", p.c_str());
   if (!problems.empty()) return host::kExitOutput;
   if (stopped || !session.started()) return status;
-  if (web->stop_scene || web->stop_at) {
+  if (web.stop_scene || web.stop_at) {
     std::fprintf(stderr, "tessera: the show ended at %.3f s, before its stop point\n", session.machine().now() / 1e9);
     return host::kExitUsage;
   }
@@ -266,6 +289,16 @@ int web_run(const std::string& line) {
 }
 
 extern "C" {
+
+// What is wrong with a command line (arguments one a line), in the words
+// tessera_run would print it, or "" when it is good: the page checks its
+// query before it starts a machine. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* tessera_check(const char* args) {
+  static std::string error;
+  error.clear();
+  if (parse_run(args, error)) error.clear();
+  return error.c_str();
+}
 
 // Runs the show with a command line (arguments one a line); returns the exit
 // status the native program would give.

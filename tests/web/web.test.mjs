@@ -2,8 +2,10 @@
 // a moment of every scene, the trace's scene events and the card's sound from
 // a start point are the same, a 200-line frame is drawn with rows of even
 // height, the sound flows at 44,100 frames a second after the start button,
-// frames are shown and counted, and ESC ends the show. Needs build-web/page/ (scripts/web.sh --build-only) and the
-// native program (build/tessera); TESSERA_PAGE and TESSERA_NATIVE override.
+// frames are shown and counted, and ESC ends the show; a bad query is said at
+// load, and after the end a second show can be watched. Needs build-web/page/
+// (scripts/web.sh --build-only) and the native program (build/tessera);
+// TESSERA_PAGE and TESSERA_NATIVE override.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -54,9 +56,11 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-async function open(query) {
+// `init` runs in the page before its own scripts.
+async function open(query, init) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
+  if (init) await page.addInitScript(init);
   await page.goto(address + query);
   await page.waitForFunction(() => window.tessera && window.tessera.ready);
   return page;
@@ -221,4 +225,109 @@ test('after the start button the sound runs at 44,100 frames a second, and ESC e
   await page.close();
   assert.equal(ended.status, 0);
   assert.equal(JSON.parse(events(ended.trace, ['exit'])[0]).reason, 'esc');
+});
+
+// WCAG's contrast ratio of two CSS colours ('rgb(r, g, b)').
+function contrast(a, b) {
+  const luminance = (css) => {
+    const [r, g, b] = css.match(/[\d.]+/g).slice(0, 3).map((v) => {
+      const c = Number(v) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+test('a bad query is said at load, where Start would be, naming the parameter and what it takes', { timeout: 120_000 }, async () => {
+  const cases = [
+    { query: '?start-at=-5', says: ["start-at needs plain decimal seconds from 0 to 86400 (like 63.5), not '-5'"] },
+    { query: '?start=nowhere&colour=red', says: ["unknown parameter 'colour' (the page takes start, ", "start knows no scene 'nowhere' (the scenes: opening, "] },
+    { query: '?no-card&start=', says: ['start needs a scene name (the scenes: opening, '] },
+    // Past the end of the show: found by running the machine up to its start point.
+    { query: '?start-at=9999', says: [/^the show ended at \d+\.\d{3} s, before start-at 9999\.000 s$/] },
+  ];
+  for (const { query, says } of cases) {
+    const page = await open(query);
+    await page.locator('#problem').waitFor({ state: 'visible', timeout: 60_000 });
+    const shown = await page.evaluate(() => {
+      const problem = document.getElementById('problem');
+      const visible = (id) => document.getElementById(id).checkVisibility();
+      return {
+        lines: [...problem.querySelectorAll('li')].map((li) => li.textContent),
+        color: getComputedStyle(problem.querySelector('li')).color,
+        background: getComputedStyle(problem).backgroundColor,
+        start: visible('start') || visible('again'),
+        status: window.tessera.status,
+      };
+    });
+    await page.close();
+    assert.equal(shown.lines.length, says.length, `${query}: ${JSON.stringify(shown.lines)}`);
+    says.forEach((expected, i) => {
+      if (expected instanceof RegExp) assert.match(shown.lines[i], expected, query);
+      else assert.ok(shown.lines[i].startsWith(expected), `${query}: ${shown.lines[i]}`);
+    });
+    assert.equal(shown.start, false, `${query}: a Start button beside the problem`);
+    assert.equal(shown.status, 2, query);
+    assert.ok(contrast(shown.color, shown.background) >= 7, `${query}: ${shown.color} on ${shown.background}`);
+  }
+});
+
+test('after the end, and after ESC, the page offers to watch again: a new show with frames and sound', { timeout: 120_000 }, async () => {
+  // The last 2.5 s of the show, which has music to its end.
+  const end = nativeScenes().at(-1).start;
+  // Every audio context the page makes, to see each closed after its show.
+  const counted = () => {
+    const Context = window.AudioContext;
+    window.audioContexts = [];
+    window.AudioContext = class extends Context {
+      constructor(...options) {
+        super(...options);
+        window.audioContexts.push(this);
+      }
+    };
+  };
+  const page = await open(`?start-at=${((end - 2500) / 1000).toFixed(3)}&trace&verbose`, counted);
+  const run = () => page.evaluate(() => {
+    const t = window.tessera;
+    return { runs: t.runs, status: t.status, trace: t.trace, shown: t.frames.shown, at: performance.now(), sound: { ...t.sound },
+      line: document.getElementById('stats').textContent };
+  });
+  await page.click('#start');
+  await page.waitForFunction(() => window.tessera.status !== null, null, { timeout: 60_000 });
+  const first = await run();
+  assert.equal(first.status, 0);
+  assert.equal(JSON.parse(events(first.trace, ['exit'])[0]).reason, 'end');
+  assert.ok(first.shown > 0);
+
+  await page.click('#again');
+  await page.waitForFunction(() => window.tessera.runs === 2 && window.tessera.firstFrameMs !== null, null, { timeout: 60_000 });
+  const before = await run();
+  await page.waitForTimeout(1000);
+  const during = await run();
+  const rate = ((during.sound.played - before.sound.played) * 1000) / (during.at - before.at);
+  console.log(`# watch again: ${rate.toFixed(0)} frames/s of sound; ${during.line}`);
+  assert.equal(during.sound.state, 'running');
+  assert.ok(Math.abs(rate - 44100) < 44100 * 0.25, `played ${rate} frames a second`);
+  // The stats line counts this show's frames alone: a second into a show
+  // of 2.5 s, fewer than the first show's.
+  assert.ok(during.shown > 0 && during.shown < first.shown, `${during.shown} frames shown, the first show ${first.shown}`);
+  assert.match(during.line, new RegExp(`^${during.shown} frames shown`));
+
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => window.tessera.status !== null, null, { timeout: 20_000 });
+  const second = await run();
+  assert.equal(second.status, 0);
+  // This show's own trace, ended by ESC before the first one ended (so near
+  // the end, the show itself calls it the end).
+  const exits = (trace) => events(trace, ['exit']).map((e) => Number(JSON.parse(e).t_ns) / 1e9);
+  assert.equal(exits(second.trace).length, 1);
+  assert.ok(exits(second.trace)[0] < exits(first.trace)[0] - 0.5, `ended at ${exits(second.trace)} s, the first show at ${exits(first.trace)} s`);
+  await page.locator('#again').waitFor({ state: 'visible', timeout: 5_000 });
+  // Once the last sound has played, no show holds an audio context (nor its worklet).
+  await page.waitForTimeout(1000);
+  const contexts = await page.evaluate(() => window.audioContexts.map((c) => c.state));
+  await page.close();
+  assert.deepEqual(contexts, ['closed', 'closed']);
 });
