@@ -15,9 +15,15 @@ namespace {
 std::unique_ptr<Encoder> load_encoder(const std::string& path, int frame_width, std::string& error) {
   static void* module = nullptr;
   if (module == nullptr) {
+    // Only ever the program's own folder: never the current one, whose
+    // files anyone could have put there.
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string file = (ec ? std::filesystem::path(".") : program.parent_path()) / kEncoderModule;
+    if (ec) {
+      error = "cannot record: the program's own folder is unknown (" + ec.message() + ")";
+      return nullptr;
+    }
+    const std::string file = program.parent_path() / kEncoderModule;
     module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       error = std::string("cannot record: ") + dlerror();
