@@ -285,6 +285,12 @@ Output:
   -v, --verbose          report sound dropouts as they happen
 
 How the show drives the hardware:
+  --beam SECONDS:FILE    write the frame on screen at that virtual time as
+                         PNG beside a strip of its scan lines: each port
+                         access and interrupt where the beam was when it
+                         came, read as palette uploads, start-address
+                         changes, timer reloads, interrupts and their ends
+                         (repeatable)
   --port-log FILE        write every port access from the start point on as
                          JSON Lines: virtual time, port, value, direction,
                          width, device, frame and scan line. Large: the

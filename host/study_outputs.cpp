@@ -1,12 +1,78 @@
 #include "host/study_outputs.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include "host/frame_output.h"
+#include "host/png.h"
+
 namespace host {
+
+BeamShooter::BeamShooter(Session& session, BusTap& tap, std::vector<Snap> beams)
+    : session_(session), tap_(tap), beams_(std::move(beams)) {
+  std::stable_sort(beams_.begin(), beams_.end(), [](const Snap& a, const Snap& b) { return a.at < b.at; });
+  session_.machine().scheduler.add(this);
+}
+
+BeamShooter::~BeamShooter() {
+  tap_.remove(&recorder_);
+  session_.machine().scheduler.remove(this);
+}
+
+pc::Nanos BeamShooter::next_event() const {
+  if (next_ >= beams_.size()) return pc::kNever;
+  return listening_ ? beams_[next_].at : std::max<pc::Nanos>(0, listen_from());
+}
+
+void BeamShooter::run_event(pc::Nanos now) {
+  if (!listening_ && next_ < beams_.size() && now >= listen_from()) {
+    tap_.add(&recorder_, kAllDevices, true);
+    listening_ = true;
+  }
+  for (; next_ < beams_.size() && beams_[next_].at <= now; ++next_) {
+    const pc::Vga& vga = *session_.pc().vga;
+    const pc::Frame& frame = vga.shown_frame();
+    strips_.push_back(recorder_.strip(frame.number, beam_timing(vga)));
+    const Picture picture = draw_beam_picture(frame, strips_.back(), title(frame, beams_[next_].at));
+    std::string error;
+    if (!write_png(beams_[next_].path, picture.width, picture.height, picture.pixels.data(), 1.0, error)) {
+      errors_.push_back(error);
+    }
+  }
+  // Deaf until the next moment's lead.
+  if (next_ >= beams_.size() || listen_from() > now) {
+    tap_.remove(&recorder_);
+    recorder_.clear();
+    listening_ = false;
+  }
+}
+
+std::string BeamShooter::title(const pc::Frame& frame, pc::Nanos at) const {
+  std::string scene = "before the first scene";
+  for (const SceneStart& s : session_.scenes())
+    if (s.time <= at) scene = "in the " + s.name + " scene";
+  char text[200];
+  std::snprintf(text, sizeof text, "Frame %llu, on screen at %.3f s %s (finished at %.3f s)",
+                static_cast<unsigned long long>(frame.number), at / 1e9, scene.c_str(), frame.time / 1e9);
+  return text;
+}
+
+std::vector<std::string> BeamShooter::problems() const {
+  std::vector<std::string> lines = errors_;
+  for (std::size_t i = next_; i < beams_.size(); ++i) {
+    lines.push_back(missed_moment("beam picture", beams_[i], session_.machine().now()));
+  }
+  return lines;
+}
 
 StudyOutputs::StudyOutputs(Session& session, const Options& options) : session_(session), options_(options) {
   if (options.port_log_path || !options.beams.empty() || options.timeline_path) {
     tap_ = std::make_unique<BusTap>(session.pc());
+  }
+  if (!options.beams.empty()) {
+    beams_ = std::make_unique<BeamShooter>(session, *tap_, options.beams);
+    // A moment before the start point needs its frame drawn.
+    session.drawing = Drawing::always;
   }
 }
 
@@ -49,6 +115,9 @@ std::vector<std::string> StudyOutputs::finish() {
     } else if (!port_log_file_.complete(error)) {
       problems.push_back(error);
     }
+  }
+  if (beams_) {
+    for (const std::string& p : beams_->problems()) problems.push_back(p);
   }
   return problems;
 }

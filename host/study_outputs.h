@@ -13,10 +13,46 @@
 #include "host/options.h"
 #include "host/output_file.h"
 #include "host/session.h"
+#include "host/study/beam_strip.h"
 #include "host/study/bus_tap.h"
 #include "host/study/port_log.h"
 
 namespace host {
+
+// Writes the beam picture of each --beam moment: the frame on screen then
+// beside the strip of its port accesses. A device on the machine's
+// scheduler: it listens to the bus from shortly before each moment and
+// draws at the moment itself.
+class BeamShooter : public pc::TimedDevice {
+ public:
+  BeamShooter(Session& session, BusTap& tap, std::vector<Snap> beams);
+  ~BeamShooter() override;
+  BeamShooter(const BeamShooter&) = delete;
+  BeamShooter& operator=(const BeamShooter&) = delete;
+
+  pc::Nanos next_event() const override;
+  void run_event(pc::Nanos now) override;
+  // One line per picture not written (past the end of the show, a file error).
+  std::vector<std::string> problems() const;
+
+  // The strips drawn, in the order of their moments (for tests).
+  const std::vector<BeamStrip>& strips() const { return strips_; }
+
+ private:
+  // Listening begins this long before a moment: two frames and more.
+  static constexpr pc::Nanos kLead = 100'000'000;
+  pc::Nanos listen_from() const { return beams_[next_].at - kLead; }
+  std::string title(const pc::Frame& frame, pc::Nanos at) const;
+
+  Session& session_;
+  BusTap& tap_;
+  std::vector<Snap> beams_;  // by time
+  std::size_t next_ = 0;
+  bool listening_ = false;
+  BeamRecorder recorder_;
+  std::vector<BeamStrip> strips_;
+  std::vector<std::string> errors_;
+};
 
 class StudyOutputs {
  public:
@@ -39,6 +75,7 @@ class StudyOutputs {
   StagedOutput port_log_file_;
   std::FILE* port_log_out_ = nullptr;
   std::unique_ptr<PortLogWriter> port_log_;
+  std::unique_ptr<BeamShooter> beams_;
 };
 
 }  // namespace host

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <memory>
 
+#include "host/study/beam_strip.h"
 #include "host/run.h"
 #include "host/session.h"
 #include "host/study/port_log.h"
 #include "host/study_outputs.h"
+#include "platform/pit.h"
 #include "port_recorder.h"
 
 namespace {
@@ -80,6 +82,48 @@ TEST(PortLog, ReadBackItGivesThePortRecordersDecodersWhatRecordingDirectlyGives)
     const pc::PortAccess& b = recorded[i];
     ASSERT_TRUE(a.t == b.t && a.port == b.port && a.value == b.value && a.write == b.write && a.word == b.word)
         << "access " << i << " differs";
+  }
+}
+
+// The closing scene's panel: from each retrace, 44 bands, each restarting
+// the timer as a stopwatch, uploading colours 1..44 and waiting until the
+// stopwatch has run 245 clocks.
+TEST(BeamStrip, AClosingFrameShowsItsFortyFourBandUploadsWhereTheBeamWas) {
+  const std::string path = temp_path("closing_beam.png");
+  const host::Options options = options_for({"--start", "closing", "--esc-at", "127.5", "--beam", "127.4:" + path});
+  host::Session session(options, true);
+  host::BusTap tap(session.pc());
+  host::BeamShooter shooter(session, tap, options.beams);
+  session.drawing = host::Drawing::always;
+  EXPECT_EQ(session.run(), host::kExitOk);
+  EXPECT_TRUE(shooter.problems().empty());
+  EXPECT_TRUE(std::filesystem::remove(path));
+  ASSERT_EQ(shooter.strips().size(), 1u);
+  const host::BeamStrip& strip = shooter.strips()[0];
+
+  const std::vector<host::BeamMark> uploads = strip.of_kind(host::BeamMark::dac_upload);
+  ASSERT_EQ(uploads.size(), 44u);
+  // A band: the stopwatch's restart (three accesses), a clock to load its
+  // count, its 245 clocks, and up to two turns of the loop polling it (four
+  // accesses each).
+  const double clock_ns = 1e9 / pc::Pit::kInputHz;
+  const double shortest = 3 * pc::Board::kIoTime + 245 * clock_ns;
+  const double longest = shortest + clock_ns + 8 * pc::Board::kIoTime;
+  const double line_ns = strip.timing.line_ns();
+  // The first begins as the retrace does: the strip's first row.
+  EXPECT_LE(uploads[0].row, 1);
+  for (std::size_t k = 0; k < uploads.size(); ++k) {
+    SCOPED_TRACE("band " + std::to_string(k));
+    EXPECT_EQ(uploads[k].value, 1);
+    EXPECT_EQ(uploads[k].count, 44);
+    if (k == 0) continue;
+    const pc::Nanos period = uploads[k].t - uploads[k - 1].t;
+    EXPECT_GE(period, shortest);
+    EXPECT_LE(period, longest);
+    // So each band is on the rows the beam had reached by then.
+    EXPECT_GE(uploads[k].row - uploads[0].row, static_cast<int>(k * shortest / line_ns));
+    EXPECT_LE(uploads[k].row - uploads[0].row, static_cast<int>(k * longest / line_ns) + 1);
+    EXPECT_GT(uploads[k].row, uploads[k - 1].row);
   }
 }
 

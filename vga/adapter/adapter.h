@@ -69,6 +69,8 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
     const Beam b = beam_at(t);
     return {b.line, b.dot};
   }
+  // Dots of a line the display shows; the rest of the line is blanking.
+  std::int64_t active_dots() const;
   // Virtual time at which the latest retrace at or before now began.
   Nanos last_retrace_start() const;
   // The last finished frame: what the monitor shows now.
