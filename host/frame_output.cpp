@@ -26,13 +26,14 @@ void SnapShooter::run_event(pc::Nanos now) {
 
 std::vector<std::string> SnapShooter::problems() const {
   std::vector<std::string> lines = errors_;
-  for (std::size_t i = next_; i < snaps_.size(); ++i) {
-    char text[160];
-    std::snprintf(text, sizeof text, "no snap at %.3f s: the show ended at %.3f s", snaps_[i].at / 1e9,
-                  pc_.machine.now() / 1e9);
-    lines.push_back(std::string(text) + " ('" + snaps_[i].path + "' not written)");
-  }
+  for (std::size_t i = next_; i < snaps_.size(); ++i) lines.push_back(missed_moment("snap", snaps_[i], pc_.machine.now()));
   return lines;
+}
+
+std::string missed_moment(const char* what, const Snap& moment, pc::Nanos end) {
+  char text[160];
+  std::snprintf(text, sizeof text, "no %s at %.3f s: the show ended at %.3f s", what, moment.at / 1e9, end / 1e9);
+  return std::string(text) + " ('" + moment.path + "' not written)";
 }
 
 void FrameRecorder::operator()(const pc::Frame& frame) {

@@ -37,6 +37,10 @@ class SnapShooter : public pc::TimedDevice {
   std::vector<std::string> errors_;
 };
 
+// The line for a picture at a moment the show never reached: "no WHAT at
+// 9999.000 s: the show ended at 156.425 s ('FILE' not written)".
+std::string missed_moment(const char* what, const Snap& moment, pc::Nanos end);
+
 // Writes every `every`-th frame handed to it as DIR/frame_NNNNNN.png, NNNNNN
 // being the frame's retrace number.
 class FrameRecorder {

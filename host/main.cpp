@@ -19,6 +19,7 @@
 #include "host/run.h"
 #include "host/scan.h"
 #include "host/session.h"
+#include "host/study_outputs.h"
 #include "host/window.h"
 #include "host/window_run.h"
 
@@ -66,10 +67,10 @@ int run(int argc, char** argv) {
     std::fputs(host::scene_table(scan).c_str(), stdout);
     return scan.status;
   }
-  // A recording is made headless. A closed pipe (--wav, --trace) is an
-  // output error, not a signal.
+  // A recording and a timeline are made headless. A closed pipe (--wav,
+  // --trace) is an output error, not a signal.
   const bool recording = options->record_path.has_value();
-  const bool headless = options->headless || recording;
+  const bool headless = options->headless || recording || options->timeline_path.has_value();
   std::signal(SIGPIPE, SIG_IGN);
   // Ctrl-C stops the machine at its next event; the files it leaves
   // unfinished are removed on the way out.
@@ -100,6 +101,8 @@ int run(int argc, char** argv) {
     attach_recording(session, *recorder);
   }
   if (!session.open_wav(error)) return fail(error, host::kExitOutput);
+  host::StudyOutputs study(session, *options);
+  if (!study.open(error)) return fail(error, host::kExitOutput);
   host::SnapShooter snaps(session.pc(), options->snaps, options->raw);
   // A snap before the start point needs the frames drawn there.
   if (!options->snaps.empty()) session.drawing = host::Drawing::always;
@@ -121,6 +124,7 @@ int run(int argc, char** argv) {
     return problems.empty() ? status : host::kExitOutput;
   }
   for (const std::string& p : snaps.problems()) problems.push_back(p);
+  for (const std::string& p : study.finish()) problems.push_back(p);
   if (frames && !frames->error().empty()) problems.push_back(frames->error());
   if (recorder) {
     if (recorder->finish(error)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/study/devices.h"
 #include "show/sequence.h"
 
 namespace host {
@@ -47,7 +48,9 @@ bool is_png_name(const std::string& path) {
 }
 
 // Options that may be given more than once; every other one only once.
-bool repeatable(const std::string& option) { return option == "--snap" || option == "--esc-at" || option == "--env"; }
+bool repeatable(const std::string& option) {
+  return option == "--snap" || option == "--beam" || option == "--esc-at" || option == "--env";
+}
 
 bool parse_kb(const std::string& text, std::uint32_t& out) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 7) return false;
@@ -98,6 +101,10 @@ bool has_suffix(const std::string& text, const std::string& suffix) {
 std::string refused_combination(const Options& o, const std::vector<std::string>& given) {
   const auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
   if (has("--every") && !o.frames_dir) return "--every needs --frames";
+  if (has("--port-log-filter") && !o.port_log_path) return "--port-log-filter needs --port-log";
+  if (o.timeline_path && !is_png_name(*o.timeline_path)) {
+    return "--timeline writes PNG: the file name must end in .png, not '" + *o.timeline_path + "'";
+  }
   if (o.start_scene && o.start_at) return "--start and --start-at cannot be used together";
   for (const char* action : {"--list-scenes", "--contact-sheet"}) {
     if (!has(action)) continue;
@@ -114,7 +121,7 @@ std::string refused_combination(const Options& o, const std::vector<std::string>
       if (t <= *o.start_at) return "--esc-at must come after --start-at";
     }
   }
-  if (o.raw && o.snaps.empty() && !o.frames_dir && (o.headless || o.record_path)) {
+  if (o.raw && o.snaps.empty() && !o.frames_dir && (o.headless || o.record_path || o.timeline_path)) {
     return "--raw applies to pictures: use it with --snap, --frames, or in the window (F12)";
   }
   if (o.record_path && !has_suffix(*o.record_path, ".mp4") && !has_suffix(*o.record_path, ".mkv")) {
@@ -188,14 +195,27 @@ std::optional<Options> parse_options(const std::vector<std::string>& args, std::
         error = "--pools needs LOW_KB,HIGH_KB (each 0..1048576), not '" + v + "'";
         return std::nullopt;
       }
-    } else if (a == "--snap") {
+    } else if (a == "--snap" || a == "--beam") {
       if (!value(v)) return std::nullopt;
       Snap snap;
       if (!parse_snap(v, snap)) {
-        error = "--snap needs SECONDS:FILE.png (plain decimal seconds, a name ending in .png), not '" + v + "'";
+        error = a + " needs SECONDS:FILE.png (plain decimal seconds, a name ending in .png), not '" + v + "'";
         return std::nullopt;
       }
-      o.snaps.push_back(snap);
+      (a == "--snap" ? o.snaps : o.beams).push_back(snap);
+    } else if (a == "--port-log") {
+      if (!value(v)) return std::nullopt;
+      o.port_log_path = v;
+    } else if (a == "--port-log-filter") {
+      if (!value(v)) return std::nullopt;
+      std::string bad;
+      if (!parse_device_list(v, o.port_log_devices, bad)) {
+        error = "--port-log-filter knows no device '" + bad + "' (the devices: " + device_names_text() + ")";
+        return std::nullopt;
+      }
+    } else if (a == "--timeline") {
+      if (!value(v)) return std::nullopt;
+      o.timeline_path = v;
     } else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
       o.frames_dir = v;
@@ -273,6 +293,32 @@ Output:
                          one PNG, then exit
   -v, --verbose          report sound dropouts as they happen
 
+How the show drives the hardware:
+  --beam SECONDS:FILE    write the frame on screen at that virtual time as
+                         PNG beside a strip of its scan lines: each port
+                         access and interrupt where the beam was when it
+                         came, read as palette uploads, start-address
+                         changes, timer reloads, interrupts and their ends
+                         (repeatable)
+  --timeline FILE.png    a headless run drawn as one picture over virtual
+                         time (about 2400 x 900): the scenes, the song's
+                         orders and each scene's wait for it, per frame the
+                         port writes by device, interrupts by line and
+                         palette colours, frames repeated or late; from the
+                         start point to the end or an --esc-at
+  --port-log FILE        write every port access from the start point on as
+                         JSON Lines: virtual time, port, value, direction,
+                         width, device, frame and scan line. Large: the
+                         whole show makes about 20.5 million accesses
+                         (2.2 GB), the closing scene alone 18 million
+                         (2 GB: its palette bands and timer polling); the
+                         other scenes 40,000 to 1.1 million each (5 to 115
+                         MB). Choose the span with --start or --start-at
+                         and --esc-at, and the devices with:
+  --port-log-filter LIST only these devices, comma-separated: dac, crtc,
+                         seq, gc, attr, status (input status 1), misc,
+                         timer, pic, keyboard, card, unmapped
+
 The machine:
   --esc-at SECONDS       press ESC at that virtual time (repeatable)
   --no-card              the machine has no sound card and no ULTRASND
@@ -282,7 +328,7 @@ The machine:
   -h, --help             show this help
 
 SECONDS are plain decimal seconds of virtual time (12, 63.5). Only --snap,
---esc-at and --env may be given more than once.
+--beam, --esc-at and --env may be given more than once.
 
 Keys in the window:
   Esc, close button      end the show

@@ -38,6 +38,15 @@ struct Options {
   std::optional<std::string> start_scene;
   std::optional<pc::Nanos> start_at;
   std::optional<std::string> record_path;  // the show as MP4 or Matroska video
+  // Every port access from the start point on as JSON Lines, of the
+  // devices in the set (host/study/devices.h).
+  std::optional<std::string> port_log_path;
+  std::uint32_t port_log_devices = ~0u;
+  // The frame on screen at a moment beside the port accesses of its scan
+  // lines, as PNG.
+  std::vector<Snap> beams;
+  // The show from the start point to its end as one picture (a headless run).
+  std::optional<std::string> timeline_path;
 };
 
 // Default ULTRASND value: the emulated card at port 0x220, line 11.

@@ -53,13 +53,13 @@ void Board::io_point() {
 std::uint8_t Board::in_byte(std::uint16_t port) {
   io_point();
   const std::uint8_t value = bus.read(port);
-  if (port_log) port_log->push_back({now(), port, value, false, false});
+  if (port_log) port_log->access({now(), port, value, false, false});
   return value;
 }
 
 void Board::out_byte(std::uint16_t port, std::uint8_t value) {
   io_point();
-  if (port_log) port_log->push_back({now(), port, value, true, false});
+  if (port_log) port_log->access({now(), port, value, true, false});
   bus.write(port, value);
 }
 
@@ -67,7 +67,7 @@ void Board::out_bytes(std::uint16_t port, const std::uint8_t* src, std::size_t c
   std::size_t i = 0;
   // The accesses that fall before the next event and the time limit, with
   // no interrupt to deliver, can go to the device as one string.
-  if (port_log == nullptr && !(interrupt_flag_ && pic.unmasked_request())) {
+  if ((port_log == nullptr || !port_log->wants(port)) && !(interrupt_flag_ && pic.unmasked_request())) {
     const Nanos last = std::min(scheduler.next_event() - 1, time_limit);
     const Nanos fit = last > now() ? (last - now()) / kIoTime : 0;
     const auto n = static_cast<std::size_t>(std::min<Nanos>(fit, static_cast<Nanos>(count)));
@@ -80,13 +80,13 @@ void Board::out_bytes(std::uint16_t port, const std::uint8_t* src, std::size_t c
 std::uint16_t Board::in_word(std::uint16_t port) {
   io_point();
   const std::uint16_t value = bus.read16(port);
-  if (port_log) port_log->push_back({now(), port, value, false, true});
+  if (port_log) port_log->access({now(), port, value, false, true});
   return value;
 }
 
 void Board::out_word(std::uint16_t port, std::uint16_t value) {
   io_point();
-  if (port_log) port_log->push_back({now(), port, value, true, true});
+  if (port_log) port_log->access({now(), port, value, true, true});
   bus.write16(port, value);
 }
 
@@ -115,6 +115,7 @@ void Board::deliver_interrupts() {
     // The processor clears the flag on entry; the interrupt return restores it.
     interrupt_flag_ = false;
     ++interrupt_depth_;
+    if (port_log) port_log->interrupt(now(), irq & 15);
     irq_vectors[irq & 15]();
     --interrupt_depth_;
     interrupt_flag_ = true;

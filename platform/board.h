@@ -44,6 +44,20 @@ struct PortAccess {
   bool word;            // a 16-bit access
 };
 
+// Where the board reports what passes on its bus while someone listens:
+// every port access, and every interrupt as it enters its handler (the
+// register-level tests, the host's port log and its pictures of the show).
+class PortLog {
+ public:
+  virtual ~PortLog() = default;
+  virtual void access(const PortAccess& access) = 0;
+  // Whether accesses to `port` are wanted. A string to a port nobody wants
+  // can go to its device whole (the palette uploads' fast path).
+  virtual bool wants(std::uint16_t /*port*/) const { return true; }
+  // An interrupt on line `irq` (0..15) entering its handler at time `t`.
+  virtual void interrupt(Nanos /*t*/, int /*irq*/) {}
+};
+
 // The machine waited for something no device will ever do, or ran past the
 // host's time limit.
 // The run was stopped from outside (Ctrl-C).
@@ -124,8 +138,9 @@ class Board {
   void console_output(std::string_view text);
   std::function<void(std::string_view)> console_sink;
 
-  // When set, every port access is appended here (tests, tracing tools).
-  std::vector<PortAccess>* port_log = nullptr;
+  // When set, told of every port access and interrupt (tests, the host's
+  // port log); off, the bus does no work for it.
+  PortLog* port_log = nullptr;
 
   // Virtual time past which the machine stops with MachineStalled.
   Nanos time_limit = kNever;

@@ -4,16 +4,35 @@
 # memory, real-time playback in a window under a virtual X server (no
 # vertical sync) with the sound through SDL's disk driver: the CPU share and
 # the share of frames shown, idle and next to a busy loop on every core; and
-# recording speed. Builds build/ with the benchmarks first.
+# recording speed; the headless show against the binary of BASE (default
+# main) where this branch left it, in alternating runs (what the port log
+# costs when off), and with the port log on. Builds build/ with the benchmarks first,
+# and BASE's tessera alone in build-base/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${RUNS:-5}"
 span="${SPAN:-20}"  # seconds of show for the window and recording figures
+base_ref="${BASE:-main}"
 cmake -S . -B build -DTESSERA_BENCHMARKS=ON >/dev/null
 cmake --build build -j 2 --target tessera tessera_bench >/dev/null
 bin=build/tessera
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+
+# BASE's tessera, built once per commit from its own sources.
+base_bin=""
+if base_rev=$(git merge-base HEAD "$base_ref" 2>/dev/null); then
+  if [ "$(cat build-base/rev 2>/dev/null)" != "$base_rev" ]; then
+    rm -rf build-base
+    mkdir -p build-base/src
+    git archive "$base_rev" | tar -x -C build-base/src
+    cmake -S build-base/src -B build-base/build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSERA_TESTS=OFF \
+      -DTESSERA_BENCHMARKS=OFF >/dev/null
+    cmake --build build-base/build -j 2 --target tessera >/dev/null
+    echo "$base_rev" >build-base/rev
+  fi
+  base_bin=build-base/build/tessera
+fi
 
 # measure CMD... prints "wall user sys peak_kb" of one run.
 measure() { /usr/bin/time -f "%e %U %S %M" -o "$tmp/time" "$@" >/dev/null 2>&1 || true; cat "$tmp/time"; }
@@ -89,6 +108,28 @@ if command -v Xvfb >/dev/null; then
   kill "$xvfb"
 fi
 
+# cpu_of CMD...: the CPU seconds of one run, on a line.
+cpu_of() { read -r _ user sys _ < <(measure "$@"); calc "%.3f" "$user + $sys"; echo; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+best() { sort -g | head -n 1; }
+# This tree and BASE in turn, so that both see the same load.
+compare="(no commit '$base_ref')"
+if [ -n "$base_bin" ]; then
+  : >"$tmp/ours"; : >"$tmp/base"
+  for _ in $(seq "$runs"); do
+    cpu_of "$bin" --headless >>"$tmp/ours"
+    cpu_of "$base_bin" --headless >>"$tmp/base"
+  done
+  ours_median=$(median <"$tmp/ours"); base_median=$(median <"$tmp/base")
+  compare="$ours_median s CPU here, $base_median s at $base_ref ($(git rev-parse --short "$base_rev")): $(calc "%+.1f" "100 * ($ours_median - $base_median) / $base_median") % (medians of $runs alternating runs; best $(best <"$tmp/ours") s and $(best <"$tmp/base") s)"
+fi
+# The port log on: every device (no palette string goes whole), and the
+# card alone (the palette strings still do), written to /dev/null.
+log_all=$(for _ in $(seq "$runs"); do cpu_of "$bin" --headless --port-log /dev/null; done | best)
+log_card=$(for _ in $(seq "$runs"); do cpu_of "$bin" --headless --port-log /dev/null --port-log-filter card; done | best)
+"$bin" --headless --port-log "$tmp/card.jsonl" --port-log-filter card >/dev/null
+card_lines=$(wc -l <"$tmp/card.jsonl")
+
 mkdir "$tmp/frames"
 read -r f_wall _ _ _ < <(measure "$bin" --headless --frames "$tmp/frames" --esc-at "$span")
 frames=$(find "$tmp/frames" -name '*.png' | wc -l)
@@ -97,6 +138,9 @@ read -r v_wall _ _ _ < <(measure "$bin" --headless --wav "$tmp/show.wav")
 echo "| figure | measured | goal |"
 echo "|---|---|---|"
 echo "| whole show headless, card, every frame rasterized | $(calc "%.0f" "$show_s / $best_cpu") x real time ($show_s s of show in $best_cpu s CPU, best of $runs; $(calc "%.0f" "$show_s / $best_wall") x by wall clock) | >= 300 x |"
+echo "| whole show headless, the port log off, against $base_ref | $compare | no slower |"
+echo "| whole show headless with --port-log of every device to /dev/null | $log_all s CPU (best of $runs; about 20.5 million lines, 2.2 GB) | |"
+echo "| the same, --port-log-filter card | $log_card s CPU (best of $runs; $card_lines lines) | as with the log off |"
 echo "| start-up to the first frame, headless | $(calc "%.2f" "${startup_ms:-0}") ms | < 20 ms |"
 echo "| peak memory, whole show headless | $(calc "%.1f" "$peak_kb / 1024") MiB | |"
 echo "| real-time playback in a window (Xvfb, 1280 x 1024), CPU | $window | < 5 %, showing nearly every frame |"

@@ -39,7 +39,9 @@ check "help lists the options" 'grep -q -- "--esc-at" "$tmp/out" && grep -q -- "
 check "help lists the window's keys" 'grep -q "Space, P" "$tmp/out" && grep -q "F12" "$tmp/out" && grep -q "period" "$tmp/out"'
 
 for refused in "--every 2" "--headless --raw" "--start closing --start-at 3" "--start-at 9 --esc-at 4" \
-               "--list-scenes --headless" "--record show.avi"; do
+               "--list-scenes --headless" "--record show.avi" "--port-log-filter dac" \
+               "--port-log p.jsonl --port-log-filter dac,vga" "--port-log p.jsonl --port-log-filter dac," \
+               "--beam 12" "--beam 12:beam.jpg" "--beam soon:beam.png" "--timeline show.svg"; do
   # shellcheck disable=SC2086
   "$bin" $refused >/dev/null 2>"$tmp/err"
   status=$?
@@ -72,6 +74,12 @@ png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*6
 "$bin" --headless --no-card --snap 1:"$tmp/opening.png" --snap 12:"$tmp/roto.png" --esc-at 12.1 >/dev/null 2>&1
 check "snaps are 1680x1260 in the 240-line and the 200-line modes" \
   '[ "$(png_size "$tmp/opening.png")" = 1680x1260 ] && [ "$(png_size "$tmp/roto.png")" = 1680x1260 ]'
+"$bin" --headless --no-card --beam 12:"$tmp/beam.png" --esc-at 12.1 >/dev/null 2>&1
+check "--beam writes the frame and its strip as one PNG, wider than the frame alone" \
+  '[ "$(head -c 4 "$tmp/beam.png" | tail -c 3)" = PNG ] && [ "$(png_size "$tmp/beam.png" | cut -dx -f1)" -gt 1680 ]'
+"$bin" --no-card --timeline "$tmp/timeline.png" --start-at 11 --esc-at 12.1 >/dev/null 2>&1
+status=$?
+check "--timeline runs headless and writes its 2400 x 910 picture" '[ $status -eq 0 ] && [ "$(png_size "$tmp/timeline.png")" = 2400x910 ]'
 "$bin" --headless --no-card --raw --snap 1:"$tmp/opening.png" --snap 12:"$tmp/roto.png" --esc-at 12.1 >/dev/null 2>&1
 check "--raw snaps are one pixel per pixel" \
   '[ "$(png_size "$tmp/opening.png")" = 336x252 ] && [ "$(png_size "$tmp/roto.png")" = 336x210 ]'
@@ -258,6 +266,16 @@ END
 status=$?
 check "modplay without a module is a usage error with one line" '[ $status -eq 2 ] && [ $(wc -l <"$tmp/err") -eq 1 ]'
 
+# The port log of a span: only the devices asked for, from the start point on.
+"$bin" --headless --start-at 12 --esc-at 12.2 --port-log "$tmp/ports.jsonl" --port-log-filter dac,status >/dev/null 2>&1
+status=$?
+check "--port-log with a filter: its devices only, from the start point, each line whole" \
+  '[ $status -eq 0 ] && [ "$(grep -c "\"device\":\"dac\"" "$tmp/ports.jsonl")" -gt 100 ] &&
+   [ "$(grep -c "\"device\":\"status\"" "$tmp/ports.jsonl")" -gt 10 ] &&
+   ! grep -v "^{\"t_ns\":[0-9]*,\"port\":\"0x3C[6-9]\|^{\"t_ns\":[0-9]*,\"port\":\"0x3DA" "$tmp/ports.jsonl" &&
+   ! grep -v "\"frame\":[0-9]*,\"line\":[0-9]*}$" "$tmp/ports.jsonl" &&
+   [ "$(head -n 1 "$tmp/ports.jsonl" | sed "s/^{\"t_ns\":\([0-9]*\),.*/\1/")" -ge 12000000000 ]'
+
 # Half a second in a window, on SDL's display-less and sound-less drivers: the
 # trace ends with what the window presented.
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$bin" --start-at 12 --esc-at 12.5 --trace "$tmp/window.jsonl" >/dev/null 2>&1
@@ -295,10 +313,18 @@ MP4 to a folder|cannot write 'TMP/taken.mp4': it is a folder|--record TMP/taken.
 MKV under a file|cannot write 'TMP/plain/out.mkv': Not a directory|--record TMP/plain/out.mkv|TMP/out.*
 MP4 to a full disk|cannot write 'TMP/full.mp4': No space left on device|--record TMP/full.mp4|TMP/out.*
 MKV to a full disk|cannot write 'TMP/full.mkv': No space left on device|--record TMP/full.mkv|TMP/out.*
+beam to a full disk|cannot write 'TMP/full.png': No space left on device|--beam 0.5:TMP/full.png|TMP/out.*
+beam to a folder|cannot write 'TMP/taken.png': Is a directory|--beam 0.5:TMP/taken.png|TMP/taken.png/*
+beam past the end of the show|no beam picture at 9999.000 s|--beam 9999:TMP/out.png|TMP/out.*
+timeline to a full disk|cannot write 'TMP/full.png': No space left on device|--timeline TMP/full.png|TMP/out.*
+timeline to a folder|cannot write 'TMP/taken.png': Is a directory|--timeline TMP/taken.png|TMP/taken.png/*
+port log to a full disk|cannot write '/dev/full': No space left on device|--port-log /dev/full|TMP/out.*
+port log under a file|cannot write 'TMP/plain/out.jsonl': Not a directory|--port-log TMP/plain/out.jsonl|TMP/out.*
+port log to a folder|cannot write 'TMP/outdir': it is a folder|--port-log TMP/outdir|TMP/outdir/*
 END
 
 # Ctrl-C: status 130, one line, no unfinished file left.
-"$bin" --headless --wav "$tmp/out.wav" --trace "$tmp/out.jsonl" >/dev/null 2>"$tmp/err" &
+"$bin" --headless --wav "$tmp/out.wav" --trace "$tmp/out.jsonl" --port-log "$tmp/out.ports" >/dev/null 2>"$tmp/err" &
 pid=$!
 sleep 0.3
 kill -INT $pid
@@ -306,9 +332,10 @@ wait $pid
 status=$?
 check "Ctrl-C in a headless run: status 130, one line, no file left" \
   '[ $status -eq 130 ] && [ $(wc -l <"$tmp/err") -eq 1 ] && ! ls "$tmp"/out.* >/dev/null 2>&1'
-"$bin" --headless --no-card --wav "$tmp/out.wav" --trace "$tmp/out.jsonl" --esc-at 1 >/dev/null 2>&1
+"$bin" --headless --no-card --wav "$tmp/out.wav" --trace "$tmp/out.jsonl" --port-log "$tmp/out.ports" --esc-at 1 \
+  >/dev/null 2>&1
 check "complete outputs keep their names, no .partial beside them" \
-  'wav_ok "$tmp/out.wav" && [ -s "$tmp/out.jsonl" ] && [ "$(ls "$tmp"/out.* | wc -l)" -eq 2 ]'
+  'wav_ok "$tmp/out.wav" && [ -s "$tmp/out.jsonl" ] && [ -s "$tmp/out.ports" ] && [ "$(ls "$tmp"/out.* | wc -l)" -eq 3 ]'
 "$bin" --headless --no-card --wav /dev/stderr --esc-at 1 2>&1 >/dev/null | head -c 44 >"$tmp/head.bin"
 check "--wav to a pipe is written in place, its header once" '[ "$(head -c 4 "$tmp/head.bin")" = RIFF ]'
 

@@ -96,6 +96,10 @@ void Vga::run_event(Nanos now) {
   }
 }
 
+std::int64_t Vga::active_dots() const {
+  return static_cast<std::int64_t>(timing_.chars_per_row) * sequencer.char_dots() * (sequencer.half_dot_clock() ? 2 : 1);
+}
+
 bool Vga::in_retrace() const {
   const int line = beam_at(machine_.now()).line;
   return line >= timing_.retrace_start && line < timing_.retrace_end;
@@ -421,11 +425,9 @@ std::uint8_t Vga::read(std::uint16_t port) {
     case kInputStatus1: {
       attribute.reset_flip_flop();
       const Beam b = beam_at(machine_.now());
-      const std::int64_t active_dots = static_cast<std::int64_t>(timing_.chars_per_row) * sequencer.char_dots() *
-                                       (sequencer.half_dot_clock() ? 2 : 1);
       std::uint8_t status = 0;
       if (b.line >= timing_.retrace_start && b.line < timing_.retrace_end) status |= kVerticalRetrace;
-      if (b.line >= timing_.display_lines || b.dot >= active_dots) status |= kDisplayDisabled;
+      if (b.line >= timing_.display_lines || b.dot >= active_dots()) status |= kDisplayDisabled;
       return status;
     }
     default: return 0xFF;

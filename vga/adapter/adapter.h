@@ -58,6 +58,19 @@ class Vga : public PortDevice, public TimedDevice, public VideoAdapter {
 
   bool in_retrace() const;
   const DisplayTiming& timing() const { return timing_; }
+  // Where the beam is at time `t` (now, or any time since the timing last
+  // changed): its scan line in the frame (0: the first displayed line) and
+  // its master clock dot within the line.
+  struct ScanPosition {
+    int line;
+    int dot;
+  };
+  ScanPosition scan_position(Nanos t) const {
+    const Beam b = beam_at(t);
+    return {b.line, b.dot};
+  }
+  // Dots of a line the display shows; the rest of the line is blanking.
+  std::int64_t active_dots() const;
   // Virtual time at which the latest retrace at or before now began.
   Nanos last_retrace_start() const;
   // The last finished frame: what the monitor shows now.
