@@ -10,6 +10,8 @@
 // Query parameters (all optional), as the native command line's options:
 //   start=SCENE  start-at=SECONDS  esc-at=SECONDS[,...]  no-card  env=NAME=VALUE
 //   pools=LOW,HIGH  verbose (and the frames shown under the picture)
+//   study (the study view on from the start: the beam strip and the counts
+//   of the frame on screen, as the Study button or S turns it on)
 //   trace (the trace on window.tessera.trace)
 //   wav (the card's output from the start point as a WAV file's bytes, on
 //   window.tessera.wav: sound without an audio device)
@@ -31,6 +33,10 @@
   const caption = $('caption');
   const message = $('message');
   const statsLine = $('stats');
+  const studyButton = $('study-toggle');
+  const studyPanel = $('study');
+  const strip = $('strip');
+  const countsText = $('counts');
 
   // What tests read: the exit status once the run has ended, the snapped
   // frames, the trace, the sound file, the show's output lines, timings and
@@ -42,19 +48,26 @@
     // most in a row), shown more than a refresh after their time, the most a
     // frame was late, and the widest gap between picture and sound (ms).
     frames: { shown: 0, skipped: 0, mostSkippedInARow: 0, late: 0, worstLatenessMs: 0, worstGapMs: 0 },
+    shownFrame: null,  // the number of the frame on screen
+    // The study view: on or off, the frame its strip and counts are of, the
+    // strips drawn, and the bus events the machine's listener has heard.
+    study: { on: false, frame: null, counts: null, strips: 0, heard: () => Module._tessera_study_heard() },
   });
 
   // ---- the command line ----
   const repeatable = { 'esc-at': true, snap: true };
   const withValue = { start: 1, 'start-at': 1, 'esc-at': 1, env: 1, pools: 1, snap: 1, 'stop-at': 1 };
   const flags = { 'no-card': 1, verbose: 1, headless: 1, trace: 1, wav: 1 };
+  const pageOnly = { study: 1 };
   const paths = { trace: kTracePath, wav: kWavPath };
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
   function commandLine() {
     const args = [];
     for (const [name, value] of params) {
-      if (flags[name]) {
+      if (pageOnly[name]) {
+        continue;
+      } else if (flags[name]) {
         args.push('--' + name);
         if (paths[name]) args.push(paths[name]);
       } else if (withValue[name]) {
@@ -278,6 +291,11 @@
         for (let k = 0; k < i; ++k) skip();
         waiting.splice(0, i + 1);
         show(frame.image);
+        state.shownFrame = frame.number;
+        if (state.study.on) {
+          studyFrame = frame;
+          Module._tessera_study_show(frame.number);
+        }
         const f = state.frames;
         const lateness = at - frame.time;
         const gap = Math.abs(soundTime() + period - frame.time);
@@ -333,10 +351,41 @@
     context2d.drawImage(scaled, 0, 0, W, H);
   }
 
+  // ---- the study view ----
+  const stripContext = strip.getContext('2d');
+  let studyFrame = null;  // the frame whose strip was asked for
+
+  const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+  function describeCounts(c, time) {
+    const lines = [`frame ${c.frame}, on screen at ${(time / 1e9).toFixed(3)} s`, '', 'port accesses'];
+    for (const a of c.accesses) {
+      const ways = [a.out ? `${a.out} out` : '', a.in ? `${a.in} in` : ''].filter(Boolean).join(', ');
+      lines.push(`  ${a.device.padEnd(9)}${ways}`);
+    }
+    if (c.accesses.length === 0) lines.push('  none');
+    lines.push('', 'interrupts');
+    for (const i of c.interrupts) lines.push(`  line ${String(i.line).padEnd(4)}${i.count}`);
+    if (c.interrupts.length === 0) lines.push('  none');
+    lines.push('', `${plural(c.paletteUploads, 'palette upload', 'palette uploads')} (${plural(c.colours, 'colour', 'colours')})`);
+    return lines.join('\n');
+  }
+
+  // On, the machine listens from its next whole frame, and the page shows
+  // the strip and counts of each frame as it comes on screen; off, nothing
+  // listens and nothing is drawn.
+  function setStudy(on) {
+    if (headless) return;
+    state.study.on = on;
+    studyButton.setAttribute('aria-pressed', String(on));
+    studyPanel.hidden = !on;
+    if (on) countsText.textContent = 'From the next frame made on.';
+    if (state.ready) Module._tessera_set_study(on ? 1 : 0);
+  }
+
   // ---- what the module calls ----
   const pageCalls = {
-    frame(rgba, width, height, time) {
-      waiting.push({ time, image: new ImageData(new Uint8ClampedArray(rgba), width, height) });
+    frame(rgba, width, height, time, number) {
+      waiting.push({ time, number, image: new ImageData(new Uint8ClampedArray(rgba), width, height) });
       if (waiting.length > kMaxWaiting) {
         waiting.shift();
         skip();
@@ -358,6 +407,17 @@
       Object.assign(clock, { origin, sound, wallStart: performance.now(), pausedAt: null });
     },
     viewerTime,
+    // The strip's pixels are the module's memory, read here and not kept.
+    study(rgba, width, height, counts) {
+      if (strip.width !== width || strip.height !== height) {
+        strip.width = width;
+        strip.height = height;
+      }
+      stripContext.putImageData(new ImageData(rgba, width, height), 0, 0);
+      countsText.textContent = describeCounts(counts, studyFrame.time);
+      Object.assign(state.study, { frame: counts.frame, counts });
+      ++state.study.strips;
+    },
     scene(name, time) {
       if (headless) caption.textContent = 'Tessera: ' + name;
       else scenes.push({ time, name });
@@ -428,6 +488,8 @@
       setPaused(!paused);
     } else if (event.key === 'f' || event.key === 'F') {
       fullscreen();
+    } else if (event.key === 's' || event.key === 'S') {
+      setStudy(!state.study.on);
     } else {
       return;
     }
@@ -436,6 +498,8 @@
   startButton.addEventListener('click', run);
   pauseButton.addEventListener('click', () => setPaused(!paused));
   $('fullscreen').addEventListener('click', fullscreen);
+  studyButton.addEventListener('click', () => setStudy(!state.study.on));
+  studyButton.hidden = headless;
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
   if (params.has('verbose')) statsLine.textContent = describeFrames(state.frames);  // its line is there from the start
@@ -460,6 +524,7 @@
         }
       }
       state.ready = true;
+      setStudy(state.study.on || params.has('study'));
       requestAnimationFrame(draw);
       if (headless) {
         run();

@@ -21,13 +21,21 @@
 #include "host/options.h"
 #include "host/run.h"
 #include "host/session.h"
+#include "host/web/web_study.h"
 #include "shell/show.h"
 
 // ---- the page's side (page.js) ----
 
-// A finished frame of the viewer's show, RGBA; `time` is its virtual time in ns.
-EM_JS(void, web_frame, (const std::uint8_t* rgba, int width, int height, double time), {
-  Module.tesseraPage.frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, time);
+// A finished frame of the viewer's show, RGBA; `time` is its virtual time in
+// ns, `number` the retraces before it.
+EM_JS(void, web_frame, (const std::uint8_t* rgba, int width, int height, double time, double number), {
+  Module.tesseraPage.frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, time, number);
+});
+// The study view of the frame the page shows: its beam strip, RGBA bytes
+// the page may read until it next calls, and its counts as JSON.
+EM_JS(void, web_study, (const std::uint8_t* rgba, int width, int height, const char* counts), {
+  Module.tesseraPage.study(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+                           JSON.parse(UTF8ToString(counts)));
 });
 // The frame on screen at a snap time, or at the stop point.
 EM_JS(void, web_snap, (const std::uint8_t* rgba, int width, int height, double time), {
@@ -62,14 +70,20 @@ struct StopPoint {};
 struct PageInput {
   bool esc = false;
   bool paused = false;
+  bool study = false;
 };
 PageInput g_input;
+// The running show's study view (not headless), for the page's calls.
+host::WebStudy* g_study = nullptr;
 
 // Holds the machine to the viewer's clock and gives the browser its turns;
 // headless it only gives the browser a turn now and then.
 class WebPacer : public pc::TimedDevice {
  public:
-  WebPacer(pc::Machine& m, bool paced) : m_(m), paced_(paced), last_turn_(emscripten_get_now()) { m_.scheduler.add(this); }
+  WebPacer(pc::Machine& m, bool paced, host::WebStudy* study)
+      : m_(m), paced_(paced), study_(study), last_turn_(emscripten_get_now()) {
+    m_.scheduler.add(this);
+  }
   ~WebPacer() override { m_.scheduler.remove(this); }
   WebPacer(const WebPacer&) = delete;
   WebPacer& operator=(const WebPacer&) = delete;
@@ -82,6 +96,7 @@ class WebPacer : public pc::TimedDevice {
       while (!g_input.esc && (g_input.paused || now - static_cast<pc::Nanos>(web_viewer_time()) > kLead)) turn(4);
     }
     if (emscripten_get_now() - last_turn_ > kMaxBusyMs) turn(0);
+    if (study_ != nullptr) study_->set_on(g_input.study);
     if (g_input.esc) {
       g_input.esc = false;
       host::press_esc(m_, now);
@@ -96,6 +111,7 @@ class WebPacer : public pc::TimedDevice {
 
   pc::Machine& m_;
   bool paced_;
+  host::WebStudy* study_;
   double last_turn_;
   pc::Nanos next_ = pc::kNever;
 };
@@ -227,7 +243,14 @@ int web_run(const std::string& line) {
   snaps.stop_at = web->stop_at;
   // A snap or the stop point may need a frame before the start point.
   if (!web->snaps.empty() || web->stop_at || web->stop_scene) session.drawing = host::Drawing::always;
-  WebPacer pacer(session.machine(), !headless);
+  // Headless, no frame reaches the page: no study either.
+  std::optional<host::WebStudy> study;
+  if (!headless) study.emplace(session.pc());
+  struct StudyShown {
+    explicit StudyShown(host::WebStudy* s) { g_study = s; }
+    ~StudyShown() { g_study = nullptr; }
+  } study_shown(study ? &*study : nullptr);
+  WebPacer pacer(session.machine(), !headless, g_study);
   WebSound sound;
   const bool audible = !headless && session.pc().card != nullptr;
   if (audible) session.add_sound_sink(sound);
@@ -241,8 +264,10 @@ int web_run(const std::string& line) {
     if (web->stop_scene == change.scene) snaps.stop(change.time);
   });
   if (!headless) {
-    session.add_frame_sink([](const pc::Frame& frame) {
-      web_frame(WebSnaps::rgba(frame), frame.width, frame.height, static_cast<double>(frame.time));
+    session.add_frame_sink([&study](const pc::Frame& frame) {
+      study->finished(frame);
+      web_frame(WebSnaps::rgba(frame), frame.width, frame.height, static_cast<double>(frame.time),
+                static_cast<double>(frame.number));
     });
   }
 
@@ -287,5 +312,21 @@ EMSCRIPTEN_KEEPALIVE void tessera_press_esc() {
 }
 
 EMSCRIPTEN_KEEPALIVE void tessera_set_paused(int paused) { g_input.paused = paused != 0; }
+
+// The study view on or off, from the machine's next step.
+EMSCRIPTEN_KEEPALIVE void tessera_set_study(int on) { g_input.study = on != 0; }
+
+// The page shows frame `number`: with the study view on, its strip and
+// counts go to the page (web_study).
+EMSCRIPTEN_KEEPALIVE void tessera_study_show(double number) {
+  if (g_study == nullptr) return;
+  const auto view = g_study->show(static_cast<std::uint64_t>(number));
+  if (!view) return;
+  const host::Picture& strip = *view->strip;
+  web_study(reinterpret_cast<const std::uint8_t*>(strip.pixels.data()), strip.width, strip.height, view->counts.c_str());
+}
+
+// Bus events the study view has heard since the page began.
+EMSCRIPTEN_KEEPALIVE double tessera_study_heard() { return g_study ? static_cast<double>(g_study->heard()) : 0; }
 
 }  // extern "C"

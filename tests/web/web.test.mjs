@@ -2,7 +2,8 @@
 // a moment of every scene, the trace's scene events and the card's sound from
 // a start point are the same, a 200-line frame is drawn with rows of even
 // height, the sound flows at 44,100 frames a second after the start button,
-// frames are shown and counted, and ESC ends the show. Needs build-web/page/ (scripts/web.sh --build-only) and the
+// frames are shown and counted, ESC ends the show, and the study view shows
+// the strip and counts of the frame on screen and listens only while on. Needs build-web/page/ (scripts/web.sh --build-only) and the
 // native program (build/tessera); TESSERA_PAGE and TESSERA_NATIVE override.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -221,4 +222,48 @@ test('after the start button the sound runs at 44,100 frames a second, and ESC e
   await page.close();
   assert.equal(ended.status, 0);
   assert.equal(JSON.parse(events(ended.trace, ['exit'])[0]).reason, 'esc');
+});
+
+test('the study view draws the strip and counts of the frame on screen, and off it leaves the bus', { timeout: 120_000 }, async () => {
+  const page = await open('?start=closing');
+  await page.click('#start');
+  await page.waitForFunction(() => window.tessera.firstFrameMs !== null, null, { timeout: 20_000 });
+  const look = () => page.evaluate(() => {
+    const t = window.tessera;
+    const strip = document.getElementById('strip');
+    const data = strip.width ? strip.getContext('2d').getImageData(0, 0, strip.width, strip.height).data : [];
+    let dac = 0;  // pixels in the colour of the DAC's accesses and uploads
+    for (let i = 0; i < data.length; i += 4) if (data[i] === 0xFF && data[i + 1] === 0x5F && data[i + 2] === 0xC8) ++dac;
+    return {
+      heard: t.study.heard(), strips: t.study.strips, frame: t.study.frame, onScreen: t.shownFrame, shown: t.frames.shown,
+      size: [strip.width, strip.height], dac, counts: document.getElementById('counts').textContent,
+      hidden: document.getElementById('study').hidden,
+    };
+  });
+  assert.equal((await look()).heard, 0, 'nothing listens before the study view is on');
+
+  await page.click('#study-toggle');
+  // The closing scene's palette cycle begins once its picture is in (within a second).
+  await page.waitForFunction(() => window.tessera.study.counts?.paletteUploads === 44, null, { timeout: 20_000 });
+  const on = await look();
+  console.log(`# study: ${on.strips} strips for ${on.shown} frames shown; frame ${on.frame}: ${on.counts.split('\n').pop()}`);
+  assert.equal(on.frame, on.onScreen, 'the strip is of the frame on screen');
+  assert.ok(on.strips <= on.shown);
+  // 449 scan lines two pixels tall under the beam's time; 800 dots a line at
+  // two a pixel, then the five columns and the legend.
+  assert.deepEqual(on.size, [1100, 962]);
+  assert.ok(on.dac > 5000, `${on.dac} pixels of palette uploads`);
+  assert.match(on.counts, /^frame \d+, on screen at 1[2-5]\d\.\d{3} s$/m);
+  assert.match(on.counts, /^ {2}dac +\d+ out$/m);
+  assert.match(on.counts, /^44 palette uploads \(\d+ colours\)$/m);
+
+  await page.click('#study-toggle');
+  await page.waitForTimeout(300);  // the machine takes it at its next step
+  const off = await look();
+  await page.waitForTimeout(700);
+  const later = await look();
+  await page.close();
+  assert.ok(off.hidden);
+  assert.ok(later.shown > off.shown + 20, 'frames go on being shown');
+  assert.deepEqual([later.heard, later.strips, later.frame, later.counts], [off.heard, off.strips, off.frame, off.counts]);
 });
