@@ -291,6 +291,12 @@ How the show drives the hardware:
                          came, read as palette uploads, start-address
                          changes, timer reloads, interrupts and their ends
                          (repeatable)
+  --timeline FILE.png    a headless run drawn as one picture over virtual
+                         time (about 2400 x 900): the scenes, the song's
+                         orders and each scene's wait for it, per frame the
+                         port writes by device, interrupts by line and
+                         palette colours, frames repeated or late; from the
+                         start point to the end or an --esc-at
   --port-log FILE        write every port access from the start point on as
                          JSON Lines: virtual time, port, value, direction,
                          width, device, frame and scan line. Large: the

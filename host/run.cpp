@@ -56,10 +56,12 @@ void script_keys(pc::Machine& m, const Options& options) {
   for (const pc::Nanos t : options.esc_at) press_esc(m, t);
 }
 
-int run_show_on(pc::Pc& pc, std::function<void(const SceneChange&)> scene_observer) {
+int run_show_on(pc::Pc& pc, std::function<void(const SceneChange&)> scene_observer,
+                const std::function<void(Show&)>& prepare) {
   pc::Machine& m = pc.machine;
   const auto show = std::make_unique<Show>(m);
   show->scene_observer = std::move(scene_observer);
+  if (prepare) prepare(*show);
   try {
     run_show(*show);
   } catch (const pc::ExtenderExit& exit) {

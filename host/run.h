@@ -7,6 +7,7 @@
 #include "pc/pc.h"
 
 struct SceneChange;
+struct Show;
 
 namespace host {
 
@@ -32,8 +33,10 @@ void press_esc(pc::Machine& m, pc::Nanos t);
 void script_keys(pc::Machine& m, const Options& options);
 
 // Runs a fresh show on `pc` until it returns to DOS, telling
-// `scene_observer` (when set) of each scene's start and end; writes the
+// `scene_observer` (when set) of each scene's start and end; `prepare`
+// (when set) gets the show before it starts, to follow it. Writes the
 // trace's exit event and returns the process exit status.
-int run_show_on(pc::Pc& pc, std::function<void(const SceneChange&)> scene_observer = {});
+int run_show_on(pc::Pc& pc, std::function<void(const SceneChange&)> scene_observer = {},
+                const std::function<void(Show&)>& prepare = {});
 
 }  // namespace host

@@ -95,9 +95,15 @@ void Session::on_scene(std::function<void(const SceneChange&)> observer) {
   scene_observers_.push_back(std::move(observer));
 }
 
+void Session::on_show(std::function<void(Show&)> prepare) { show_observers_.push_back(std::move(prepare)); }
+
 int Session::run() {
   gate_.emplace(pc_, options_, drawing, [this] { open(); });
-  const int status = run_show_on(pc_, [this](const SceneChange& change) { observe(change); });
+  const int status = run_show_on(
+      pc_, [this](const SceneChange& change) { observe(change); },
+      [this](Show& show) {
+        for (const auto& prepare : show_observers_) prepare(show);
+      });
   if (status == kExitFatal) {
     // The show's own line ends without a line break: on a terminal ours
     // starts on a line of its own.

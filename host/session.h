@@ -18,6 +18,7 @@
 #include "pc/pc.h"
 
 struct SceneChange;
+struct Show;
 
 namespace host {
 
@@ -63,6 +64,8 @@ class Session : private pc::AudioSink {
   void on_start(std::function<void(pc::Nanos origin)> started);
   // Each scene's start and end, before the start point too.
   void on_scene(std::function<void(const SceneChange&)> observer);
+  // The show before it starts, for an output that follows its song.
+  void on_show(std::function<void(Show&)> prepare);
 
   // Runs the show to its end on the calling thread; the exit status. A
   // start point the show never reached is said on standard error and gives
@@ -98,6 +101,7 @@ class Session : private pc::AudioSink {
   std::vector<pc::AudioSink*> sound_sinks_;
   std::vector<std::function<void(pc::Nanos)>> starts_;
   std::vector<std::function<void(const SceneChange&)>> scene_observers_;
+  std::vector<std::function<void(Show&)>> show_observers_;
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 
 #include "host/frame_output.h"
 #include "host/png.h"
+#include "shell/show.h"
 
 namespace host {
 
@@ -69,6 +70,17 @@ StudyOutputs::StudyOutputs(Session& session, const Options& options) : session_(
   if (options.port_log_path || !options.beams.empty() || options.timeline_path) {
     tap_ = std::make_unique<BusTap>(session.pc());
   }
+  if (options.timeline_path) {
+    timeline_ = std::make_unique<TimelineRecorder>(session.pc());
+    TimelineRecorder& t = *timeline_;
+    session.on_scene([&t](const SceneChange& change) { t.scene(change); });
+    session.on_show([&t](Show& show) { t.follow(show); });
+    session.add_frame_sink([&t](const pc::Frame& frame) { t.frame(frame); });
+    session.on_start([this, &t](pc::Nanos origin) {
+      t.begin(origin);
+      tap_->add(&t, kAllDevices, true);
+    });
+  }
   if (!options.beams.empty()) {
     beams_ = std::make_unique<BeamShooter>(session, *tap_, options.beams);
     // A moment before the start point needs its frame drawn.
@@ -119,7 +131,19 @@ std::vector<std::string> StudyOutputs::finish() {
   if (beams_) {
     for (const std::string& p : beams_->problems()) problems.push_back(p);
   }
+  if (timeline_ && session_.started()) {
+    tap_->remove(timeline_.get());
+    const Picture picture = draw_timeline(timeline(), "Tessera over virtual time: what the show makes the hardware do");
+    std::string error;
+    if (!write_png(*options_.timeline_path, picture.width, picture.height, picture.pixels.data(), 1.0, error)) {
+      problems.push_back(error);
+    }
+  }
   return problems;
+}
+
+Timeline StudyOutputs::timeline() const {
+  return timeline_ ? timeline_->finish(session_.machine().now()) : Timeline{};
 }
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include "host/study/beam_strip.h"
 #include "host/study/bus_tap.h"
 #include "host/study/port_log.h"
+#include "host/study/timeline.h"
 
 namespace host {
 
@@ -68,6 +69,9 @@ class StudyOutputs {
   // per output that could not be written.
   std::vector<std::string> finish();
 
+  // The timeline gathered so far, up to now (for tests); empty without --timeline.
+  Timeline timeline() const;
+
  private:
   Session& session_;
   const Options& options_;
@@ -76,6 +80,7 @@ class StudyOutputs {
   std::FILE* port_log_out_ = nullptr;
   std::unique_ptr<PortLogWriter> port_log_;
   std::unique_ptr<BeamShooter> beams_;
+  std::unique_ptr<TimelineRecorder> timeline_;
 };
 
 }  // namespace host

@@ -28,6 +28,15 @@ struct SceneChange {
   std::uint32_t song_position;  // player ticks so far
 };
 
+// A scene asking whether the song has reached a position it waits for
+// (song_released), each time until it has.
+struct SongAsk {
+  std::uint32_t position;  // player ticks
+  bool released;           // the song is there: the scene goes on
+  pc::Nanos time;          // virtual time of the asking
+  pc::Nanos reached_time;  // of the tick that set the song's position
+};
+
 // Everything the show's routines keep between calls, as a fresh program has
 // it, and the machine they program. A run starts from a new Show.
 struct Show {
@@ -48,6 +57,8 @@ struct Show {
   ClosingState closing;
   RenderState render;  // the polygon filler, shared by the cube and torus scenes
 
-  // The host's, when it follows the scenes; the show only calls it.
+  // The host's, when it follows the scenes and the song; the show only
+  // calls them.
   std::function<void(const SceneChange&)> scene_observer;
+  std::function<void(const SongAsk&)> song_observer;
 };

@@ -4,10 +4,14 @@
 #include "shell/show.h"
 
 bool song_released(Show& show, std::uint32_t position) {
-  if (!song_reached(show.player, position)) return false;
+  pc::Machine& m = show.machine;
+  const bool reached = song_reached(show.player, position);
+  if (position > show.shell.released_position && show.song_observer) {
+    show.song_observer({position, reached, m.now(), show.player.song_position_ns});
+  }
+  if (!reached) return false;
   if (position > show.shell.released_position) {
     show.shell.released_position = position;
-    pc::Machine& m = show.machine;
     m.trace.event(m.now(), "song_sync",
                   {{"position", std::int64_t{position}},
                    {"frame", static_cast<std::int64_t>(m.retraces())},

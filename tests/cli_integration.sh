@@ -41,7 +41,7 @@ check "help lists the window's keys" 'grep -q "Space, P" "$tmp/out" && grep -q "
 for refused in "--every 2" "--headless --raw" "--start closing --start-at 3" "--start-at 9 --esc-at 4" \
                "--list-scenes --headless" "--record show.avi" "--port-log-filter dac" \
                "--port-log p.jsonl --port-log-filter dac,vga" "--port-log p.jsonl --port-log-filter dac," \
-               "--beam 12" "--beam 12:beam.jpg" "--beam soon:beam.png"; do
+               "--beam 12" "--beam 12:beam.jpg" "--beam soon:beam.png" "--timeline show.svg"; do
   # shellcheck disable=SC2086
   "$bin" $refused >/dev/null 2>"$tmp/err"
   status=$?
@@ -77,6 +77,9 @@ check "snaps are 1680x1260 in the 240-line and the 200-line modes" \
 "$bin" --headless --no-card --beam 12:"$tmp/beam.png" --esc-at 12.1 >/dev/null 2>&1
 check "--beam writes the frame and its strip as one PNG, wider than the frame alone" \
   '[ "$(head -c 4 "$tmp/beam.png" | tail -c 3)" = PNG ] && [ "$(png_size "$tmp/beam.png" | cut -dx -f1)" -gt 1680 ]'
+"$bin" --no-card --timeline "$tmp/timeline.png" --start-at 11 --esc-at 12.1 >/dev/null 2>&1
+status=$?
+check "--timeline runs headless and writes its 2400 x 910 picture" '[ $status -eq 0 ] && [ "$(png_size "$tmp/timeline.png")" = 2400x910 ]'
 "$bin" --headless --no-card --raw --snap 1:"$tmp/opening.png" --snap 12:"$tmp/roto.png" --esc-at 12.1 >/dev/null 2>&1
 check "--raw snaps are one pixel per pixel" \
   '[ "$(png_size "$tmp/opening.png")" = 336x252 ] && [ "$(png_size "$tmp/roto.png")" = 336x210 ]'
@@ -283,6 +286,8 @@ frames under a file|cannot make the folder 'TMP/plain/frames'|--frames TMP/plain
 beam to a full disk|cannot write 'TMP/full.png': No space left on device|--beam 0.5:TMP/full.png|TMP/out.*
 beam to a folder|cannot write 'TMP/taken.png': Is a directory|--beam 0.5:TMP/taken.png|TMP/taken.png/*
 beam past the end of the show|no beam picture at 9999.000 s|--beam 9999:TMP/out.png|TMP/out.*
+timeline to a full disk|cannot write 'TMP/full.png': No space left on device|--timeline TMP/full.png|TMP/out.*
+timeline to a folder|cannot write 'TMP/taken.png': Is a directory|--timeline TMP/taken.png|TMP/taken.png/*
 port log to a full disk|cannot write '/dev/full': No space left on device|--port-log /dev/full|TMP/out.*
 port log under a file|cannot write 'TMP/plain/out.jsonl': Not a directory|--port-log TMP/plain/out.jsonl|TMP/out.*
 port log to a folder|cannot write 'TMP/outdir': it is a folder|--port-log TMP/outdir|TMP/outdir/*

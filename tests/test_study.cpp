@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "host/study/beam_strip.h"
+#include "host/study/timeline.h"
 #include "host/run.h"
 #include "host/session.h"
 #include "host/study/port_log.h"
@@ -124,6 +125,78 @@ TEST(BeamStrip, AClosingFrameShowsItsFortyFourBandUploadsWhereTheBeamWas) {
     EXPECT_GE(uploads[k].row - uploads[0].row, static_cast<int>(k * shortest / line_ns));
     EXPECT_LE(uploads[k].row - uploads[0].row, static_cast<int>(k * longest / line_ns) + 1);
     EXPECT_GT(uploads[k].row, uploads[k - 1].row);
+  }
+}
+
+// The number after "KEY": in a trace line, or -1.
+std::int64_t trace_number(const std::string& line, const std::string& key) {
+  const auto at = line.find("\"" + key + "\":");
+  return at == std::string::npos ? -1 : std::stoll(line.substr(at + key.size() + 3));
+}
+
+std::string trace_scene(const std::string& line) {
+  const auto at = line.find("\"scene\":\"");
+  return line.substr(at + 9, line.find('"', at + 9) - at - 9);
+}
+
+// From within the first text page to just into the torus: two scene changes
+// and both waits of the cube scene for the song.
+TEST(Timeline, ItsScenesAndSongWaitsAreThoseTheTraceGives) {
+  const std::string trace_path = temp_path("timeline.jsonl");
+  const std::string picture_path = temp_path("timeline.png");
+  const host::Options options =
+      options_for({"--start-at", "60", "--esc-at", "82", "--trace", trace_path, "--timeline", picture_path});
+  host::Session session(options, true);
+  host::StudyOutputs study(session, options);
+  std::string error;
+  ASSERT_TRUE(session.open_trace(error) && study.open(error)) << error;
+  EXPECT_EQ(session.run(), host::kExitOk);
+  const host::Timeline timeline = study.timeline();
+  EXPECT_TRUE(session.finish_outputs().empty());
+  EXPECT_TRUE(study.finish().empty());
+  EXPECT_TRUE(std::filesystem::remove(picture_path));
+
+  std::vector<host::Timeline::Scene> scenes;
+  std::vector<host::Timeline::Wait> syncs;
+  pc::Nanos exit = -1;
+  std::ifstream in(trace_path);
+  for (std::string line; std::getline(in, line);) {
+    const pc::Nanos t = trace_number(line, "t_ns");
+    if (line.find("\"scene_start\"") != std::string::npos) scenes.push_back({trace_scene(line), t, -1});
+    if (line.find("\"scene_end\"") != std::string::npos) scenes.back().end = t;
+    if (line.find("\"exit\"") != std::string::npos) exit = t;
+    if (line.find("\"song_sync\"") != std::string::npos && t >= 60'000'000'000) {
+      syncs.push_back({"", static_cast<std::uint32_t>(trace_number(line, "position")), 0,
+                       trace_number(line, "reached_ns"), t});
+    }
+  }
+  std::filesystem::remove(trace_path);
+
+  EXPECT_EQ(timeline.from, 60'000'000'000);
+  EXPECT_EQ(timeline.to, exit);
+  // The trace's scenes within the span, cut at its ends.
+  std::vector<std::string> expected;
+  for (host::Timeline::Scene s : scenes) {
+    if (s.end == -1) s.end = exit;
+    if (s.end <= timeline.from) continue;
+    expected.push_back(s.name + " " + std::to_string(std::max(s.start, timeline.from)) + ".." + std::to_string(s.end));
+  }
+  std::vector<std::string> lanes;
+  for (const host::Timeline::Scene& s : timeline.scenes) {
+    lanes.push_back(s.name + " " + std::to_string(s.start) + ".." + std::to_string(s.end));
+  }
+  EXPECT_EQ(lanes, expected);
+  EXPECT_EQ(lanes.size(), 3u);
+
+  ASSERT_EQ(timeline.waits.size(), 2u);
+  ASSERT_EQ(syncs.size(), 2u);
+  for (std::size_t i = 0; i < syncs.size(); ++i) {
+    const host::Timeline::Wait& w = timeline.waits[i];
+    EXPECT_EQ(w.scene, "twin_cubes");
+    EXPECT_EQ(w.position, syncs[i].position);
+    EXPECT_EQ(w.reached, syncs[i].reached);
+    EXPECT_EQ(w.released, syncs[i].released);
+    EXPECT_LE(w.asked, w.released);
   }
 }
 

@@ -155,6 +155,7 @@ std::uint32_t mark_colour(const BeamMark& m) {
   }
 }
 
+// `pattern` with up to three numbers, each printed by a floating-point conversion.
 std::string format(const char* pattern, double a, double b = 0, double c = 0) {
   char text[160];
   std::snprintf(text, sizeof text, pattern, a, b, c);
@@ -215,7 +216,8 @@ void draw_backdrop(Picture& p, const Layout& l, const BeamTiming& t) {
   tint_rect(p, blank_x, l.top, l.strip_x + l.strip_width - blank_x, t.rows() * kLinePx, 0x606070, 110);
   frame_rect(p, l.strip_x - 1, l.top - 1, l.strip_width + 2, t.rows() * kLinePx + 2, 0x808090);
   // Scan line numbers at the left, the beam's time across the top.
-  for (int line = 0; line < t.total_lines; line += 50) {
+  // (Lines of the frame before, from its retrace, are named by their band.)
+  for (int line = 0; line < t.retrace_start; line += 50) {
     const int y = l.y_of(t.row_of(line));
     fill_rect(p, l.strip_x - 6, y, 5, 1, kDimText);
     draw_text(p, l.strip_x - 8 - text_width(std::to_string(line)), y - 8, std::to_string(line), kDimText);
@@ -332,7 +334,9 @@ void draw_legend(Picture& p, const Layout& l, const BeamStrip& s) {
     } else if (kind == BeamMark::timer_reload && !marks.empty()) {
       detail = "count " + std::to_string(marks.back().value == 0 ? 65536 : marks.back().value);
     } else if (kind == BeamMark::start_address && !marks.empty()) {
-      detail = format("to 0x%04X", marks.back().value);
+      char address[16];
+      std::snprintf(address, sizeof address, "to 0x%04X", static_cast<unsigned>(marks.back().value));
+      detail = address;
     }
     if (!detail.empty()) {
       draw_text(p, x + 7 * kGlyphWidth, y, detail, kDimText);
