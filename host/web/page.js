@@ -10,8 +10,9 @@
 // Query parameters (all optional), as the native command line's options:
 //   start=SCENE  start-at=SECONDS  esc-at=SECONDS[,...]  no-card  env=NAME=VALUE
 //   pools=LOW,HIGH  verbose (and the frames shown under the picture)
-//   study (the study view on from the start: the beam strip and the counts
-//   of the frame on screen, as the Study button or S turns it on)
+//   study (the study view on from the start, as the Study button or S turns
+//   it on: the beam strip and the counts of the frame on screen, and the
+//   timeline of its scene so far)
 //   trace (the trace on window.tessera.trace)
 //   wav (the card's output from the start point as a WAV file's bytes, on
 //   window.tessera.wav: sound without an audio device)
@@ -36,6 +37,7 @@
   const studyButton = $('study-toggle');
   const studyPanel = $('study');
   const strip = $('strip');
+  const timeline = $('timeline');
   const countsText = $('counts');
 
   // What tests read: the exit status once the run has ended, the snapped
@@ -50,8 +52,9 @@
     frames: { shown: 0, skipped: 0, mostSkippedInARow: 0, late: 0, worstLatenessMs: 0, worstGapMs: 0 },
     shownFrame: null,  // the number of the frame on screen
     // The study view: on or off, the frame its strip and counts are of, the
-    // strips drawn, and the bus events the machine's listener has heard.
-    study: { on: false, frame: null, counts: null, strips: 0, heard: () => Module._tessera_study_heard() },
+    // strips and timelines drawn, and the bus events the machine's listener
+    // has heard.
+    study: { on: false, frame: null, counts: null, strips: 0, timelines: 0, heard: () => Module._tessera_study_heard() },
   });
 
   // ---- the command line ----
@@ -292,10 +295,7 @@
         waiting.splice(0, i + 1);
         show(frame.image);
         state.shownFrame = frame.number;
-        if (state.study.on) {
-          studyFrame = frame;
-          Module._tessera_study_show(frame.number);
-        }
+        if (state.study.on) showStudy(frame);
         const f = state.frames;
         const lateness = at - frame.time;
         const gap = Math.abs(soundTime() + period - frame.time);
@@ -352,8 +352,15 @@
   }
 
   // ---- the study view ----
-  const stripContext = strip.getContext('2d');
   let studyFrame = null;  // the frame whose strip was asked for
+
+  function put(target, image) {
+    if (target.width !== image.width || target.height !== image.height) {
+      target.width = image.width;
+      target.height = image.height;
+    }
+    target.getContext('2d').putImageData(image, 0, 0);
+  }
 
   const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
   function describeCounts(c, time) {
@@ -370,6 +377,20 @@
     return lines.join('\n');
   }
 
+  // The strip and counts of the frame now shown; the timeline, when due, in
+  // a task of its own, so that the picture is painted first.
+  let timelineAsked = false;
+  function showStudy(frame) {
+    studyFrame = frame;
+    Module._tessera_study_show(frame.number);
+    if (timelineAsked) return;
+    timelineAsked = true;
+    setTimeout(() => {
+      timelineAsked = false;
+      if (state.study.on && state.status === null) Module._tessera_study_timeline();
+    }, 0);
+  }
+
   // On, the machine listens from its next whole frame, and the page shows
   // the strip and counts of each frame as it comes on screen; off, nothing
   // listens and nothing is drawn.
@@ -378,7 +399,10 @@
     state.study.on = on;
     studyButton.setAttribute('aria-pressed', String(on));
     studyPanel.hidden = !on;
-    if (on) countsText.textContent = 'From the next frame made on.';
+    if (on) {
+      countsText.textContent = 'From the next frame made on.';
+      strip.width = timeline.width = 0;  // nothing of an earlier time
+    }
     if (state.ready) Module._tessera_set_study(on ? 1 : 0);
   }
 
@@ -408,15 +432,15 @@
     },
     viewerTime,
     // The strip's pixels are the module's memory, read here and not kept.
-    study(rgba, width, height, counts) {
-      if (strip.width !== width || strip.height !== height) {
-        strip.width = width;
-        strip.height = height;
-      }
-      stripContext.putImageData(new ImageData(rgba, width, height), 0, 0);
+    study(stripImage, counts) {
+      put(strip, stripImage);
       countsText.textContent = describeCounts(counts, studyFrame.time);
       Object.assign(state.study, { frame: counts.frame, counts });
       ++state.study.strips;
+    },
+    timeline(image) {
+      put(timeline, image);
+      ++state.study.timelines;
     },
     scene(name, time) {
       if (headless) caption.textContent = 'Tessera: ' + name;

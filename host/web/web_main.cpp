@@ -31,11 +31,14 @@
 EM_JS(void, web_frame, (const std::uint8_t* rgba, int width, int height, double time, double number), {
   Module.tesseraPage.frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, time, number);
 });
-// The study view of the frame the page shows: its beam strip, RGBA bytes
-// the page may read until it next calls, and its counts as JSON.
+// The study view of the frame the page shows: its beam strip (RGBA bytes the
+// page reads before it next calls) and its counts as JSON; and the timeline.
 EM_JS(void, web_study, (const std::uint8_t* rgba, int width, int height, const char* counts), {
-  Module.tesseraPage.study(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height,
+  Module.tesseraPage.study(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height),
                            JSON.parse(UTF8ToString(counts)));
+});
+EM_JS(void, web_timeline, (const std::uint8_t* rgba, int width, int height), {
+  Module.tesseraPage.timeline(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height));
 });
 // The frame on screen at a snap time, or at the stop point.
 EM_JS(void, web_snap, (const std::uint8_t* rgba, int width, int height, double time), {
@@ -245,7 +248,7 @@ int web_run(const std::string& line) {
   if (!web->snaps.empty() || web->stop_at || web->stop_scene) session.drawing = host::Drawing::always;
   // Headless, no frame reaches the page: no study either.
   std::optional<host::WebStudy> study;
-  if (!headless) study.emplace(session.pc());
+  if (!headless) study.emplace(session);
   struct StudyShown {
     explicit StudyShown(host::WebStudy* s) { g_study = s; }
     ~StudyShown() { g_study = nullptr; }
@@ -264,8 +267,7 @@ int web_run(const std::string& line) {
     if (web->stop_scene == change.scene) snaps.stop(change.time);
   });
   if (!headless) {
-    session.add_frame_sink([&study](const pc::Frame& frame) {
-      study->finished(frame);
+    session.add_frame_sink([](const pc::Frame& frame) {
       web_frame(WebSnaps::rgba(frame), frame.width, frame.height, static_cast<double>(frame.time),
                 static_cast<double>(frame.number));
     });
@@ -326,7 +328,14 @@ EMSCRIPTEN_KEEPALIVE void tessera_study_show(double number) {
   web_study(reinterpret_cast<const std::uint8_t*>(strip.pixels.data()), strip.width, strip.height, view->counts.c_str());
 }
 
-// Bus events the study view has heard since the page began.
+// The timeline of the scene on screen so far, when it is due (web_timeline).
+EMSCRIPTEN_KEEPALIVE void tessera_study_timeline() {
+  const host::Picture* timeline = g_study ? g_study->timeline() : nullptr;
+  if (timeline == nullptr) return;
+  web_timeline(reinterpret_cast<const std::uint8_t*>(timeline->pixels.data()), timeline->width, timeline->height);
+}
+
+// Bus events the study view has heard in this run.
 EMSCRIPTEN_KEEPALIVE double tessera_study_heard() { return g_study ? static_cast<double>(g_study->heard()) : 0; }
 
 }  // extern "C"

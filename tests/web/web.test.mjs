@@ -230,14 +230,18 @@ test('the study view draws the strip and counts of the frame on screen, and off 
   await page.waitForFunction(() => window.tessera.firstFrameMs !== null, null, { timeout: 20_000 });
   const look = () => page.evaluate(() => {
     const t = window.tessera;
-    const strip = document.getElementById('strip');
-    const data = strip.width ? strip.getContext('2d').getImageData(0, 0, strip.width, strip.height).data : [];
-    let dac = 0;  // pixels in the colour of the DAC's accesses and uploads
-    for (let i = 0; i < data.length; i += 4) if (data[i] === 0xFF && data[i + 1] === 0x5F && data[i + 2] === 0xC8) ++dac;
+    // A canvas's size and its pixels in the colour of the DAC's accesses and uploads.
+    const canvas = (id) => {
+      const c = document.getElementById(id);
+      const data = c.width ? c.getContext('2d').getImageData(0, 0, c.width, c.height).data : [];
+      let dac = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] === 0xFF && data[i + 1] === 0x5F && data[i + 2] === 0xC8) ++dac;
+      return { size: [c.width, c.height], dac };
+    };
     return {
-      heard: t.study.heard(), strips: t.study.strips, frame: t.study.frame, onScreen: t.shownFrame, shown: t.frames.shown,
-      size: [strip.width, strip.height], dac, counts: document.getElementById('counts').textContent,
-      hidden: document.getElementById('study').hidden,
+      heard: t.study.heard(), strips: t.study.strips, timelines: t.study.timelines, frame: t.study.frame,
+      onScreen: t.shownFrame, shown: t.frames.shown, strip: canvas('strip'), timeline: canvas('timeline'),
+      counts: document.getElementById('counts').textContent, hidden: document.getElementById('study').hidden,
     };
   });
   assert.equal((await look()).heard, 0, 'nothing listens before the study view is on');
@@ -245,14 +249,20 @@ test('the study view draws the strip and counts of the frame on screen, and off 
   await page.click('#study-toggle');
   // The closing scene's palette cycle begins once its picture is in (within a second).
   await page.waitForFunction(() => window.tessera.study.counts?.paletteUploads === 44, null, { timeout: 20_000 });
+  // and a timeline drawn since (twice a second).
+  const timelines = await page.evaluate(() => window.tessera.study.timelines);
+  await page.waitForFunction((n) => window.tessera.study.timelines > n, timelines, { timeout: 20_000 });
   const on = await look();
-  console.log(`# study: ${on.strips} strips for ${on.shown} frames shown; frame ${on.frame}: ${on.counts.split('\n').pop()}`);
+  console.log(`# study: ${on.strips} strips and ${on.timelines} timelines for ${on.shown} frames shown; frame ${on.frame}: ${on.counts.split('\n').pop()}; DAC pixels ${on.strip.dac}, ${on.timeline.dac} in the timeline`);
   assert.equal(on.frame, on.onScreen, 'the strip is of the frame on screen');
   assert.ok(on.strips <= on.shown);
   // 449 scan lines two pixels tall under the beam's time; 800 dots a line at
   // two a pixel, then the five columns and the legend.
-  assert.deepEqual(on.size, [1100, 962]);
-  assert.ok(on.dac > 5000, `${on.dac} pixels of palette uploads`);
+  assert.deepEqual(on.strip.size, [1100, 962]);
+  assert.ok(on.strip.dac > 20_000, `${on.strip.dac} pixels of palette uploads`);
+  // The timeline of the scene so far: its palette lane has the uploads.
+  assert.deepEqual(on.timeline.size, [2400, 910]);
+  assert.ok(on.timeline.dac > 20_000, `${on.timeline.dac} pixels of palette uploads in the timeline`);
   assert.match(on.counts, /^frame \d+, on screen at 1[2-5]\d\.\d{3} s$/m);
   assert.match(on.counts, /^ {2}dac +\d+ out$/m);
   assert.match(on.counts, /^44 palette uploads \(\d+ colours\)$/m);
@@ -265,5 +275,6 @@ test('the study view draws the strip and counts of the frame on screen, and off 
   await page.close();
   assert.ok(off.hidden);
   assert.ok(later.shown > off.shown + 20, 'frames go on being shown');
-  assert.deepEqual([later.heard, later.strips, later.frame, later.counts], [off.heard, off.strips, off.frame, off.counts]);
+  assert.deepEqual([later.heard, later.strips, later.timelines, later.frame, later.counts],
+    [off.heard, off.strips, off.timelines, off.frame, off.counts]);
 });
