@@ -173,6 +173,8 @@ struct Layout {
   int y_of(int row) const { return top + row * kLinePx; }
 };
 
+void place_strip(Layout& l, const BeamTiming& t, int left);
+
 Layout lay_out(const pc::Frame& frame, const BeamTiming& t) {
   Layout l;
   const int header = kMargin + 3 * 20;
@@ -185,13 +187,18 @@ Layout lay_out(const pc::Frame& frame, const BeamTiming& t) {
   l.top = header + std::max(0, frame.active_y * row_px - line0);
   l.picture_x = kMargin;
   l.picture_y = l.top + line0 - frame.active_y * row_px;
-  l.strip_x = l.picture_x + l.picture_width + kMargin + text_width("line 000") + 8;
+  place_strip(l, t, l.picture_x + l.picture_width + kMargin);
+  return l;
+}
+
+// The strip and what goes right of it, from `left` on.
+void place_strip(Layout& l, const BeamTiming& t, int left) {
+  l.strip_x = left + text_width("line 000") + 8;
   l.strip_width = t.dots_per_line / kDotsPerPx;
   l.columns_x = l.strip_x + l.strip_width + kMargin;
   l.legend_x = l.columns_x + kBeamMarkKinds * (kColumnWidth + kColumnGap) + kMargin;
   l.width = l.legend_x + 40 * kGlyphWidth + kMargin;
   l.height = std::max(l.y_of(t.rows()) + 8, l.picture_y + l.picture_height) + kMargin;
-  return l;
 }
 
 void draw_backdrop(Picture& p, const Layout& l, const BeamTiming& t) {
@@ -355,6 +362,13 @@ void draw_legend(Picture& p, const Layout& l, const BeamStrip& s) {
   draw_text(p, x + 18, y, "horizontal blanking", kText);
 }
 
+void draw_strip(Picture& p, const Layout& l, const BeamStrip& s) {
+  draw_backdrop(p, l, s.timing);
+  draw_events(p, l, s);
+  draw_columns(p, l, s);
+  draw_legend(p, l, s);
+}
+
 }  // namespace
 
 BeamTiming beam_timing(const pc::Vga& vga) {
@@ -430,10 +444,16 @@ Picture draw_beam_picture(const pc::Frame& frame, const BeamStrip& s, const std:
             "when it came: its scan line down, its time across the line; from the retrace that began the frame to the one that ends it.",
             kDimText);
   blit(p, scaled_picture(frame, l.picture_width, l.picture_height), l.picture_x, l.picture_y);
-  draw_backdrop(p, l, t);
-  draw_events(p, l, s);
-  draw_columns(p, l, s);
-  draw_legend(p, l, s);
+  draw_strip(p, l, s);
+  return p;
+}
+
+Picture draw_beam_strip(const BeamStrip& s) {
+  Layout l{};
+  l.top = kMargin + 24;  // the beam's time above
+  place_strip(l, s.timing, 0);
+  Picture p = blank_picture(l.width, l.height, kBackground);
+  draw_strip(p, l, s);
   return p;
 }
 

@@ -66,6 +66,8 @@ BeamStrip make_beam_strip(const std::vector<BusEvent>& events, std::uint64_t fra
 
 // The frame shown at 4:3 beside its strip, with the legend; `title` heads it.
 Picture draw_beam_picture(const pc::Frame& frame, const BeamStrip& strip, const std::string& title);
+// The strip alone, with its columns and legend (the web page's study view).
+Picture draw_beam_strip(const BeamStrip& strip);
 
 // Keeps the bus events it hears, for the strip of a frame among them.
 class BeamRecorder final : public BusListener {

@@ -112,12 +112,14 @@ void TimelineRecorder::song_asked(const SongAsk& ask) {
   }
 }
 
-Timeline TimelineRecorder::finish(pc::Nanos end) {
+Timeline TimelineRecorder::finish(pc::Nanos end) { return between(from_, end); }
+
+Timeline TimelineRecorder::between(pc::Nanos from, pc::Nanos to) const {
   Timeline t;
-  t.from = from_ == pc::kNever ? end : from_;
-  t.to = end;
+  t.from = from_ == pc::kNever ? to : std::max(from, from_);
+  t.to = to;
   for (std::size_t i = 0; i < frames_.size(); ++i) {
-    if (!shown_[i]) continue;
+    if (!shown_[i] || frames_[i].time < t.from || frames_[i].time > t.to) continue;
     TimelineFrame f = frames_[i];
     const pc::Nanos seen = retrace_seen_[i];
     const auto seen_at = [&](std::size_t j) { return j < retrace_seen_.size() && retrace_seen_[j] >= 0; };

@@ -81,6 +81,9 @@ class TimelineRecorder final : public BusListener {
   void follow(Show& show);
   // The timeline up to `end`.
   Timeline finish(pc::Nanos end);
+  // The part from `from` (not before the start point) to `to`, with the
+  // frames shown in it (the web page's timeline of the scene so far).
+  Timeline between(pc::Nanos from, pc::Nanos to) const;
 
  private:
   TimelineFrame& at(std::uint64_t number);

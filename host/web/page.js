@@ -12,6 +12,9 @@
 // Query parameters (all optional), as the native command line's options:
 //   start=SCENE  start-at=SECONDS  esc-at=SECONDS[,...]  no-card  env=NAME=VALUE
 //   pools=LOW,HIGH  verbose (and the frames shown under the picture)
+//   study (the study view on from the start, as the Study button or S turns
+//   it on: the beam strip and the counts of the frame on screen, and the
+//   timeline of its scene so far)
 //   trace (the trace on window.tessera.trace)
 //   wav (the card's output from the start point as a WAV file's bytes, on
 //   window.tessera.wav: sound without an audio device)
@@ -35,6 +38,11 @@
   const caption = $('caption');
   const message = $('message');
   const statsLine = $('stats');
+  const studyButton = $('study-toggle');
+  const studyPanel = $('study');
+  const strip = $('strip');
+  const timeline = $('timeline');
+  const countsText = $('counts');
 
   // What tests read of the show now running or last run: the exit status
   // once it has ended, the snapped frames, the trace, the sound file, the
@@ -47,21 +55,30 @@
       // most in a row), shown more than a refresh after their time, the most a
       // frame was late, and the widest gap between picture and sound (ms).
       frames: { shown: 0, skipped: 0, mostSkippedInARow: 0, late: 0, worstLatenessMs: 0, worstGapMs: 0 },
+      shownFrame: null,  // the number of the frame on screen
     };
   }
-  const state = (window.tessera = { ready: false, runs: 0, ...freshRun() });
+  const state = (window.tessera = {
+    ready: false, runs: 0, ...freshRun(),
+    // The study view (kept from show to show): on or off, the frame its strip
+    // and counts are of, the strips and timelines drawn, and the bus events
+    // the machine's listener has heard.
+    study: { on: new URLSearchParams(location.search).has('study'), frame: null, counts: null, strips: 0, timelines: 0, heard: () => Module._tessera_study_heard() },
+  });
 
   // ---- the command line ----
   const repeatable = { 'esc-at': true, snap: true };
   const withValue = { start: 1, 'start-at': 1, 'esc-at': 1, env: 1, pools: 1, snap: 1, 'stop-at': 1 };
   const flags = { 'no-card': 1, verbose: 1, headless: 1, trace: 1, wav: 1 };
+  const pageOnly = { study: 1 };
   const paths = { trace: kTracePath, wav: kWavPath };
-  const known = (name) => flags[name] !== undefined || withValue[name] !== undefined;
+  const known = (name) => flags[name] !== undefined || withValue[name] !== undefined || pageOnly[name] !== undefined;
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
 
   // One parameter as the show's command line takes it.
   function optionArgs(name, value) {
+    if (pageOnly[name]) return [];  // the page's own, not the show's
     if (flags[name]) return paths[name] ? ['--' + name, paths[name]] : ['--' + name];
     return (repeatable[name] ? value.split(',') : [value]).flatMap((v) => ['--' + name, v]);
   }
@@ -76,7 +93,7 @@
     const problems = [];
     for (const [name, value] of params) {
       if (!known(name)) {
-        const names = [...Object.keys(withValue), ...Object.keys(flags)].join(', ');
+        const names = [...Object.keys(withValue), ...Object.keys(flags), ...Object.keys(pageOnly)].join(', ');
         problems.push(`unknown parameter '${name}' (the page takes ${names})`);
       } else if (flags[name] && value !== '') {
         problems.push(`${name} takes no value (write just ${name}), not '${value}'`);
@@ -88,7 +105,7 @@
   // each parameter alone, then, if each is good, all together.
   function commandProblems() {
     const check = (args) => pageWords(Module.ccall('tessera_check', 'string', ['string'], [args.join('\n')]));
-    const given = [...params].filter(([name]) => known(name));
+    const given = [...params].filter(([name]) => known(name) && !pageOnly[name]);
     const problems = given.map(([name, value]) => check(optionArgs(name, value))).filter((p) => p !== '');
     if (problems.length === 0) problems.push(check(given.flatMap(([name, value]) => optionArgs(name, value))));
     return problems.filter((p) => p !== '');
@@ -306,6 +323,8 @@
         for (let k = 0; k < i; ++k) skip();
         waiting.splice(0, i + 1);
         show(frame.image);
+        state.shownFrame = frame.number;
+        if (state.study.on) showStudy(frame);
         const f = state.frames;
         const lateness = at - frame.time;
         const gap = Math.abs(soundTime() + period - frame.time);
@@ -361,10 +380,65 @@
     context2d.drawImage(scaled, 0, 0, W, H);
   }
 
+  // ---- the study view ----
+  let studyFrame = null;  // the frame whose strip was asked for
+
+  function put(target, image) {
+    if (target.width !== image.width || target.height !== image.height) {
+      target.width = image.width;
+      target.height = image.height;
+    }
+    target.getContext('2d').putImageData(image, 0, 0);
+  }
+
+  const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+  function describeCounts(c, time) {
+    const lines = [`frame ${c.frame}, on screen at ${(time / 1e9).toFixed(3)} s`, '', 'port accesses'];
+    for (const a of c.accesses) {
+      const ways = [a.out ? `${a.out} out` : '', a.in ? `${a.in} in` : ''].filter(Boolean).join(', ');
+      lines.push(`  ${a.device.padEnd(9)}${ways}`);
+    }
+    if (c.accesses.length === 0) lines.push('  none');
+    lines.push('', 'interrupts');
+    for (const i of c.interrupts) lines.push(`  line ${String(i.line).padEnd(4)}${i.count}`);
+    if (c.interrupts.length === 0) lines.push('  none');
+    lines.push('', `${plural(c.paletteUploads, 'palette upload', 'palette uploads')} (${plural(c.colours, 'colour', 'colours')})`);
+    return lines.join('\n');
+  }
+
+  // The strip and counts of the frame now shown; the timeline, when due, in
+  // a task of its own, so that the picture is painted first.
+  let timelineAsked = false;
+  function showStudy(frame) {
+    studyFrame = frame;
+    Module._tessera_study_show(frame.number);
+    if (timelineAsked) return;
+    timelineAsked = true;
+    setTimeout(() => {
+      timelineAsked = false;
+      if (state.study.on && state.status === null) Module._tessera_study_timeline();
+    }, 0);
+  }
+
+  // On, the machine listens from its next whole frame, and the page shows
+  // the strip and counts of each frame as it comes on screen; off, nothing
+  // listens and nothing is drawn.
+  function setStudy(on) {
+    if (headless) return;
+    state.study.on = on;
+    studyButton.setAttribute('aria-pressed', String(on));
+    studyPanel.hidden = !on;
+    if (on) {
+      countsText.textContent = 'From the next frame made on.';
+      strip.width = timeline.width = 0;  // nothing of an earlier time
+    }
+    if (state.ready) Module._tessera_set_study(on ? 1 : 0);
+  }
+
   // ---- what the module calls ----
   const pageCalls = {
-    frame(rgba, width, height, time) {
-      waiting.push({ time, image: new ImageData(new Uint8ClampedArray(rgba), width, height) });
+    frame(rgba, width, height, time, number) {
+      waiting.push({ time, number, image: new ImageData(new Uint8ClampedArray(rgba), width, height) });
       if (waiting.length > kMaxWaiting) {
         waiting.shift();
         skip();
@@ -400,6 +474,17 @@
       Object.assign(clock, { origin, sound: sound && audio !== null, wallStart: performance.now(), pausedAt: null, written: 0 });
     },
     viewerTime,
+    // The strip's pixels are the module's memory, read here and not kept.
+    study(stripImage, counts) {
+      put(strip, stripImage);
+      countsText.textContent = describeCounts(counts, studyFrame.time);
+      Object.assign(state.study, { frame: counts.frame, counts });
+      ++state.study.strips;
+    },
+    timeline(image) {
+      put(timeline, image);
+      ++state.study.timelines;
+    },
     scene(name, time) {
       if (headless) caption.textContent = 'Tessera: ' + name;
       else scenes.push({ time, name });
@@ -424,6 +509,7 @@
       }
     }
     state.ready = true;
+    setStudy(state.study.on);
     lastError = '';
     ended(await Module.ccall('tessera_run', 'number', ['string'], [commandLine().join('\n')], { async: true }));
   }
@@ -547,6 +633,8 @@
       setPaused(!paused);
     } else if (event.key === 'f' || event.key === 'F') {
       fullscreen();
+    } else if (event.key === 's' || event.key === 'S') {
+      setStudy(!state.study.on);
     } else {
       return;
     }
@@ -556,6 +644,8 @@
   againButton.addEventListener('click', watchAgain);
   pauseButton.addEventListener('click', () => setPaused(!paused));
   $('fullscreen').addEventListener('click', fullscreen);
+  studyButton.addEventListener('click', () => setStudy(!state.study.on));
+  studyButton.hidden = headless;
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
   if (params.has('verbose')) statsLine.textContent = describeFrames(state.frames);  // its line is there from the start

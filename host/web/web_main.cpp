@@ -19,13 +19,24 @@
 #include "host/options.h"
 #include "host/run.h"
 #include "host/session.h"
+#include "host/web/web_study.h"
 #include "shell/show.h"
 
 // ---- the page's side (page.js) ----
 
-// A finished frame of the viewer's show, RGBA; `time` is its virtual time in ns.
-EM_JS(void, web_frame, (const std::uint8_t* rgba, int width, int height, double time), {
-  Module.tesseraPage.frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, time);
+// A finished frame of the viewer's show, RGBA; `time` is its virtual time in
+// ns, `number` the retraces before it.
+EM_JS(void, web_frame, (const std::uint8_t* rgba, int width, int height, double time, double number), {
+  Module.tesseraPage.frame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, time, number);
+});
+// The study view of the frame the page shows: its beam strip (RGBA bytes the
+// page reads before it next calls) and its counts as JSON; and the timeline.
+EM_JS(void, web_study, (const std::uint8_t* rgba, int width, int height, const char* counts), {
+  Module.tesseraPage.study(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height),
+                           JSON.parse(UTF8ToString(counts)));
+});
+EM_JS(void, web_timeline, (const std::uint8_t* rgba, int width, int height), {
+  Module.tesseraPage.timeline(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height));
 });
 // The frame on screen at a snap time, or at the stop point.
 EM_JS(void, web_snap, (const std::uint8_t* rgba, int width, int height, double time), {
@@ -63,15 +74,21 @@ struct StopPoint {};
 struct PageInput {
   bool esc = false;
   bool paused = false;
+  bool study = false;
 };
 PageInput g_input;
+// The running show's study view (not headless), for the page's calls.
+host::WebStudy* g_study = nullptr;
 
 // Gives the browser a turn now and then, from the first event on (the page
 // stays live while the machine runs up to its start point); once held, it
 // also holds the machine to the viewer's clock.
 class WebPacer : public pc::TimedDevice {
  public:
-  explicit WebPacer(pc::Machine& m) : m_(m), last_turn_(emscripten_get_now()), next_(m.now()) { m_.scheduler.add(this); }
+  WebPacer(pc::Machine& m, host::WebStudy* study)
+      : m_(m), study_(study), last_turn_(emscripten_get_now()), next_(m.now()) {
+    m_.scheduler.add(this);
+  }
   ~WebPacer() override { m_.scheduler.remove(this); }
   WebPacer(const WebPacer&) = delete;
   WebPacer& operator=(const WebPacer&) = delete;
@@ -84,6 +101,7 @@ class WebPacer : public pc::TimedDevice {
       while (!g_input.esc && (g_input.paused || now - static_cast<pc::Nanos>(web_viewer_time()) > kLead)) turn(4);
     }
     if (emscripten_get_now() - last_turn_ > kMaxBusyMs) turn(0);
+    if (study_ != nullptr) study_->set_on(g_input.study);
     if (g_input.esc) {
       g_input.esc = false;
       host::press_esc(m_, now);
@@ -98,6 +116,7 @@ class WebPacer : public pc::TimedDevice {
 
   pc::Machine& m_;
   bool paced_ = false;
+  host::WebStudy* study_;
   double last_turn_;
   pc::Nanos next_;
 };
@@ -233,8 +252,10 @@ int web_run(const std::string& line) {
     std::fprintf(stderr, "tessera: %s\n", error.c_str());
     return host::kExitUsage;
   }
-  // Keys and pause left from an earlier show are not this one's.
-  g_input = PageInput{};
+  // Keys and pause left from an earlier show are not this one's; the study
+  // toggle is the page's and stays.
+  g_input.esc = false;
+  g_input.paused = false;
   const WebOptions& web = run->web;
   const host::Options& options = run->options;
   const bool headless = options.headless;
@@ -247,7 +268,14 @@ int web_run(const std::string& line) {
   snaps.stop_at = web.stop_at;
   // A snap or the stop point may need a frame before the start point.
   if (!web.snaps.empty() || web.stop_at || web.stop_scene) session.drawing = host::Drawing::always;
-  WebPacer pacer(session.machine());
+  // Headless, no frame reaches the page: no study either.
+  std::optional<host::WebStudy> study;
+  if (!headless) study.emplace(session);
+  struct StudyShown {
+    explicit StudyShown(host::WebStudy* s) { g_study = s; }
+    ~StudyShown() { g_study = nullptr; }
+  } study_shown(study ? &*study : nullptr);
+  WebPacer pacer(session.machine(), g_study);
   WebSound sound;
   const bool audible = !headless && session.pc().card != nullptr;
   if (audible) session.add_sound_sink(sound);
@@ -265,7 +293,8 @@ int web_run(const std::string& line) {
   });
   if (!headless) {
     session.add_frame_sink([](const pc::Frame& frame) {
-      web_frame(WebSnaps::rgba(frame), frame.width, frame.height, static_cast<double>(frame.time));
+      web_frame(WebSnaps::rgba(frame), frame.width, frame.height, static_cast<double>(frame.time),
+                static_cast<double>(frame.number));
     });
   }
 
@@ -320,5 +349,28 @@ EMSCRIPTEN_KEEPALIVE void tessera_press_esc() {
 }
 
 EMSCRIPTEN_KEEPALIVE void tessera_set_paused(int paused) { g_input.paused = paused != 0; }
+
+// The study view on or off, from the machine's next step.
+EMSCRIPTEN_KEEPALIVE void tessera_set_study(int on) { g_input.study = on != 0; }
+
+// The page shows frame `number`: with the study view on, its strip and
+// counts go to the page (web_study).
+EMSCRIPTEN_KEEPALIVE void tessera_study_show(double number) {
+  if (g_study == nullptr) return;
+  const auto view = g_study->show(static_cast<std::uint64_t>(number));
+  if (!view) return;
+  const host::Picture& strip = *view->strip;
+  web_study(reinterpret_cast<const std::uint8_t*>(strip.pixels.data()), strip.width, strip.height, view->counts.c_str());
+}
+
+// The timeline of the scene on screen so far, when it is due (web_timeline).
+EMSCRIPTEN_KEEPALIVE void tessera_study_timeline() {
+  const host::Picture* timeline = g_study ? g_study->timeline() : nullptr;
+  if (timeline == nullptr) return;
+  web_timeline(reinterpret_cast<const std::uint8_t*>(timeline->pixels.data()), timeline->width, timeline->height);
+}
+
+// Bus events the study view has heard in this run.
+EMSCRIPTEN_KEEPALIVE double tessera_study_heard() { return g_study ? static_cast<double>(g_study->heard()) : 0; }
 
 }  // extern "C"

@@ -3,9 +3,10 @@
 // a start point are the same, a 200-line frame is drawn with rows of even
 // height, the sound flows at 44,100 frames a second after the start button,
 // frames are shown and counted, and ESC ends the show; a bad query is said at
-// load, and after the end a second show can be watched. Needs build-web/page/
-// (scripts/web.sh --build-only) and the native program (build/tessera);
-// TESSERA_PAGE and TESSERA_NATIVE override.
+// load, and after the end a second show can be watched; the study view shows
+// the strip and counts of the frame on screen and listens only while on.
+// Needs build-web/page/ (scripts/web.sh --build-only) and the native program
+// (build/tessera); TESSERA_PAGE and TESSERA_NATIVE override.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -330,4 +331,59 @@ test('after the end, and after ESC, the page offers to watch again: a new show w
   const contexts = await page.evaluate(() => window.audioContexts.map((c) => c.state));
   await page.close();
   assert.deepEqual(contexts, ['closed', 'closed']);
+});
+
+test('the study view draws the strip and counts of the frame on screen, and off it leaves the bus', { timeout: 120_000 }, async () => {
+  const page = await open('?start=closing');
+  await page.click('#start');
+  await page.waitForFunction(() => window.tessera.firstFrameMs !== null, null, { timeout: 20_000 });
+  const look = () => page.evaluate(() => {
+    const t = window.tessera;
+    // A canvas's size and its pixels in the colour of the DAC's accesses and uploads.
+    const canvas = (id) => {
+      const c = document.getElementById(id);
+      const data = c.width ? c.getContext('2d').getImageData(0, 0, c.width, c.height).data : [];
+      let dac = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] === 0xFF && data[i + 1] === 0x5F && data[i + 2] === 0xC8) ++dac;
+      return { size: [c.width, c.height], dac };
+    };
+    return {
+      heard: t.study.heard(), strips: t.study.strips, timelines: t.study.timelines, frame: t.study.frame,
+      onScreen: t.shownFrame, shown: t.frames.shown, strip: canvas('strip'), timeline: canvas('timeline'),
+      counts: document.getElementById('counts').textContent, hidden: document.getElementById('study').hidden,
+    };
+  });
+  assert.equal((await look()).heard, 0, 'nothing listens before the study view is on');
+
+  await page.click('#study-toggle');
+  // The closing scene's palette cycle begins once its picture is in (within a second).
+  await page.waitForFunction(() => window.tessera.study.counts?.paletteUploads === 44, null, { timeout: 20_000 });
+  // and a timeline drawn since (twice a second).
+  const timelines = await page.evaluate(() => window.tessera.study.timelines);
+  await page.waitForFunction((n) => window.tessera.study.timelines > n, timelines, { timeout: 20_000 });
+  const on = await look();
+  console.log(`# study: ${on.strips} strips and ${on.timelines} timelines for ${on.shown} frames shown; frame ${on.frame}: ${on.counts.split('\n').pop()}; DAC pixels ${on.strip.dac}, ${on.timeline.dac} in the timeline`);
+  assert.equal(on.frame, on.onScreen, 'the strip is of the frame on screen');
+  assert.ok(on.strips <= on.shown);
+  // 449 scan lines two pixels tall under the beam's time; 800 dots a line at
+  // two a pixel, then the five columns and the legend.
+  assert.deepEqual(on.strip.size, [1100, 962]);
+  assert.ok(on.strip.dac > 20_000, `${on.strip.dac} pixels of palette uploads`);
+  // The timeline of the scene so far: its palette lane has the uploads.
+  assert.deepEqual(on.timeline.size, [2400, 910]);
+  assert.ok(on.timeline.dac > 20_000, `${on.timeline.dac} pixels of palette uploads in the timeline`);
+  assert.match(on.counts, /^frame \d+, on screen at 1[2-5]\d\.\d{3} s$/m);
+  assert.match(on.counts, /^ {2}dac +\d+ out$/m);
+  assert.match(on.counts, /^44 palette uploads \(\d+ colours\)$/m);
+
+  await page.click('#study-toggle');
+  await page.waitForTimeout(300);  // the machine takes it at its next step
+  const off = await look();
+  await page.waitForTimeout(700);
+  const later = await look();
+  await page.close();
+  assert.ok(off.hidden);
+  assert.ok(later.shown > off.shown + 20, 'frames go on being shown');
+  assert.deepEqual([later.heard, later.strips, later.timelines, later.frame, later.counts],
+    [off.heard, off.strips, off.timelines, off.frame, off.counts]);
 });
