@@ -58,11 +58,11 @@ class PortLog {
   virtual void interrupt(Nanos /*t*/, int /*irq*/) {}
 };
 
-// The machine waited for something no device will ever do, or ran past the
-// host's time limit.
 // The run was stopped from outside (Ctrl-C).
 struct MachineInterrupted {};
 
+// The machine waited for something no device will ever do, or ran past the
+// host's time limit.
 class MachineStalled : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -286,12 +286,9 @@ void draw_legend(Picture& p, const Layout& l, const BeamStrip& s) {
   const int x = l.legend_x;
   draw_text(p, x, y, "port accesses", kText);
   y += 22;
-  std::array<int, kDeviceCount> writes{};
-  std::array<int, kDeviceCount> reads{};
-  for (const BusEvent& e : s.events) {
-    if (e.kind == BusEvent::out) ++writes[static_cast<int>(e.device)];
-    if (e.kind == BusEvent::in) ++reads[static_cast<int>(e.device)];
-  }
+  const BeamStrip::Counts counts = s.counts();
+  const auto& writes = counts.writes;
+  const auto& reads = counts.reads;
   for (int d = 0; d < kDeviceCount; ++d) {
     if (writes[d] + reads[d] == 0) continue;
     const auto device = static_cast<Device>(d);
@@ -319,8 +316,7 @@ void draw_legend(Picture& p, const Layout& l, const BeamStrip& s) {
     // A line more of detail: the colours uploaded, the lines interrupted.
     std::string detail;
     if (kind == BeamMark::dac_upload && !marks.empty()) {
-      int colours = 0;
-      for (const BeamMark& m : marks) colours += m.count;
+      const int colours = counts.colours;
       const BeamMark& first = marks.front();
       const bool alike = std::all_of(marks.begin(), marks.end(),
                                      [&](const BeamMark& m) { return m.value == first.value && m.count == first.count; });
@@ -382,6 +378,21 @@ BeamTiming beam_timing(const pc::Vga& vga) {
   t.active_dots = static_cast<int>(std::min<std::int64_t>(vga.active_dots(), d.dots_per_line));
   t.dot_hz = d.dot_hz;
   return t;
+}
+
+BeamStrip::Counts BeamStrip::counts() const {
+  Counts c;
+  for (const BusEvent& e : events) {
+    if (e.kind == BusEvent::out) ++c.writes[static_cast<int>(e.device)];
+    if (e.kind == BusEvent::in) ++c.reads[static_cast<int>(e.device)];
+    if (e.kind == BusEvent::irq) ++c.interrupts[e.port & 15];
+  }
+  for (const BeamMark& m : marks) {
+    if (m.kind != BeamMark::dac_upload) continue;
+    ++c.palette_uploads;
+    c.colours += m.count;
+  }
+  return c;
 }
 
 std::vector<BeamMark> BeamStrip::of_kind(BeamMark::Kind kind) const {

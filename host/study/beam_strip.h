@@ -8,6 +8,7 @@
 // before. Pixels into a buffer, no image library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +59,16 @@ struct BeamStrip {
   std::vector<BeamMark> marks;   // in time order
   // The marks of one kind.
   std::vector<BeamMark> of_kind(BeamMark::Kind kind) const;
+  // What the frame's events add up to: accesses by device, interrupts by
+  // line, palette uploads and the colours they wrote.
+  struct Counts {
+    std::array<int, kDeviceCount> writes{};
+    std::array<int, kDeviceCount> reads{};
+    std::array<int, 16> interrupts{};
+    int palette_uploads = 0;
+    int colours = 0;
+  };
+  Counts counts() const;
 };
 
 // The strip of `frame` from the accesses and interrupts in `events` (any

@@ -19,6 +19,7 @@
 #include "host/options.h"
 #include "host/run.h"
 #include "host/session.h"
+#include "host/web/canvas_bytes.h"
 #include "host/web/web_study.h"
 #include "shell/show.h"
 
@@ -158,16 +159,10 @@ class WebSnaps : public pc::TimedDevice {
  public:
   // The frame's pixels as the canvas takes them.
   static const std::uint8_t* rgba(const pc::Frame& frame) {
-    static std::vector<std::uint8_t> bytes;
-    bytes.resize(frame.pixels.size() * 4);
-    std::uint8_t* out = bytes.data();
-    for (const std::uint32_t p : frame.pixels) {
-      *out++ = static_cast<std::uint8_t>(p >> 16);
-      *out++ = static_cast<std::uint8_t>(p >> 8);
-      *out++ = static_cast<std::uint8_t>(p);
-      *out++ = 0xFF;
-    }
-    return bytes.data();
+    static std::vector<std::uint32_t> bytes;
+    bytes.resize(frame.pixels.size());
+    host::to_canvas_bytes(frame.pixels.data(), bytes.data(), bytes.size());
+    return reinterpret_cast<const std::uint8_t*>(bytes.data());
   }
 
  private:

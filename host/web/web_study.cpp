@@ -1,10 +1,8 @@
 #include "host/web/web_study.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cstring>
 
+#include "host/web/canvas_bytes.h"
 #include "shell/show.h"
 
 namespace host {
@@ -17,56 +15,26 @@ constexpr std::uint64_t kKeep = 40;
 // How often the timeline is drawn again, in the shown frames' time.
 constexpr pc::Nanos kTimelineEvery = 500'000'000;
 
-// 0x00RRGGBB as a canvas takes it: the bytes R, G, B, 255 (little-endian).
-void to_canvas_bytes(std::vector<std::uint32_t>& pixels) {
-  // Red and blue trade places, two pixels at a time.
-  std::size_t i = 0;
-  for (; i + 1 < pixels.size(); i += 2) {
-    std::uint64_t two;
-    std::memcpy(&two, &pixels[i], 8);
-    two = 0xFF000000FF000000u | (two & 0x0000FF000000FF00u) | (two >> 16 & 0x000000FF000000FFu) |
-          (two & 0x000000FF000000FFu) << 16;
-    std::memcpy(&pixels[i], &two, 8);
-  }
-  for (; i < pixels.size(); ++i) {
-    std::uint32_t& p = pixels[i];
-    p = 0xFF000000u | (p & 0xFF00u) | std::rotl(p & 0xFF00FFu, 16);
-  }
-}
-
 std::string counts_json(const BeamStrip& s) {
-  std::array<std::uint32_t, kDeviceCount> writes{};
-  std::array<std::uint32_t, kDeviceCount> reads{};
-  std::array<std::uint32_t, 16> interrupts{};
-  for (const BusEvent& e : s.events) {
-    if (e.kind == BusEvent::out) ++writes[static_cast<int>(e.device)];
-    if (e.kind == BusEvent::in) ++reads[static_cast<int>(e.device)];
-    if (e.kind == BusEvent::irq) ++interrupts[e.port & 15];
-  }
+  const BeamStrip::Counts c = s.counts();
   std::string json = "{\"frame\":" + std::to_string(s.frame) + ",\"accesses\":[";
   bool first = true;
   for (int d = 0; d < kDeviceCount; ++d) {
-    if (writes[d] + reads[d] == 0) continue;
+    if (c.writes[d] + c.reads[d] == 0) continue;
     json += std::string(first ? "" : ",") + "{\"device\":\"" + device_name(static_cast<Device>(d)) +
-            "\",\"out\":" + std::to_string(writes[d]) + ",\"in\":" + std::to_string(reads[d]) + "}";
+            "\",\"out\":" + std::to_string(c.writes[d]) + ",\"in\":" + std::to_string(c.reads[d]) + "}";
     first = false;
   }
   json += "],\"interrupts\":[";
   first = true;
   for (int line = 0; line < 16; ++line) {
-    if (interrupts[line] == 0) continue;
+    if (c.interrupts[line] == 0) continue;
     json += std::string(first ? "" : ",") + "{\"line\":" + std::to_string(line) +
-            ",\"count\":" + std::to_string(interrupts[line]) + "}";
+            ",\"count\":" + std::to_string(c.interrupts[line]) + "}";
     first = false;
   }
-  int uploads = 0;
-  int colours = 0;
-  for (const BeamMark& m : s.marks) {
-    if (m.kind != BeamMark::dac_upload) continue;
-    ++uploads;
-    colours += m.count;
-  }
-  return json + "],\"paletteUploads\":" + std::to_string(uploads) + ",\"colours\":" + std::to_string(colours) + "}";
+  return json + "],\"paletteUploads\":" + std::to_string(c.palette_uploads) + ",\"colours\":" +
+         std::to_string(c.colours) + "}";
 }
 
 }  // namespace
@@ -163,7 +131,7 @@ const Picture* WebStudy::timeline() {
   std::string title = scene ? "The " + scene->name + " scene so far" : "Before the first scene";
   if (scene && from > scene->start) title += ", since the study view was turned on";
   timeline_picture_ = draw_timeline(timeline_->between(from, time), title);
-  to_canvas_bytes(timeline_picture_.pixels);
+  to_canvas_bytes(timeline_picture_.pixels.data(), timeline_picture_.pixels.data(), timeline_picture_.pixels.size());
   return &timeline_picture_;
 }
 
@@ -175,7 +143,7 @@ std::optional<WebStudy::View> WebStudy::show(std::uint64_t number) {
   if (k.timing) shown_time_ = k.time;
   const BeamStrip strip = make_beam_strip(k.events, number, k.timing.value_or(beam_timing(*pc_.vga)));
   strip_picture_ = draw_beam_strip(strip);
-  to_canvas_bytes(strip_picture_.pixels);
+  to_canvas_bytes(strip_picture_.pixels.data(), strip_picture_.pixels.data(), strip_picture_.pixels.size());
   return View{&strip_picture_, counts_json(strip)};
 }
 
